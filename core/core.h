@@ -1,0 +1,161 @@
+// The door framework's spine: start-up, styled output to the caller and the
+// local screen, input, prompts and screen files, leaving the door, events
+// between steps, and the small console and system routines.
+//
+// One thread. Trapped sysop keys, the 30-second tick and carrier loss are
+// noticed by the platform layer and served by ServiceEvents between steps of
+// the foreground: on every pass of GetInput's loop and after every send to
+// the line. Procedures that end the call are [[noreturn]] and end through
+// the program's one exit exception.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// start-up.cpp: the door's identity, its configuration and StartDoor
+
+struct DoorSettings {
+  // Set by the game before StartDoor.
+  std::string doorName;
+  std::string doorVersion;
+  std::string topTenBaseName;
+  // From the command line and configuration lines 1-4.
+  std::string commandLine;     // the arguments joined by one blank
+  std::string configFilePath;
+  int16_t portIrq = 0;
+  std::string bbsName;
+  std::string sysopFullName;
+  // The configuration file's lines after line 4, for the game to read; the
+  // file is "open" while configOpen is set.
+  std::vector<std::string> configRest;
+  bool configOpen = false;
+  // A run-time error being handled when LeaveDoor runs (0 when none).
+  int16_t pendingErrorNumber = 0;
+};
+extern DoorSettings door;
+void ResetDoorSettings();
+
+// The command line split into the configuration path and the port IRQ:
+// a last "/" and one character count only at the end of an existing file's
+// name or as an argument of their own.
+struct CommandLine {
+  std::string configFilePath;
+  int16_t portIrq = 0;
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Starts the door: command line, configuration, drop file, traps, line and
+// screens. Ends the program itself when it cannot start.
+void StartDoor(const std::vector<std::string>& arguments);
+// Opens the caller's line as StartDoor does (also used by the port reset).
+void OpenCallerLine();
+// Closes the configuration file (the game calls it after its lines).
+void CloseConfigFile();
+
+// ---------------------------------------------------------------------------
+// events.cpp: the event traps and ServiceEvents
+
+using EventHandler = void (*)();
+
+struct EventState {
+  static constexpr int kKeyCount = 9;  // TrappedKey values
+  EventHandler keyHandler[kKeyCount] = {};
+  bool keyOn[kKeyCount] = {};
+  bool keyRunning[kKeyCount] = {};  // its handler runs; one press is held
+  bool keyHeld[kKeyCount] = {};
+  EventHandler timerHandler = nullptr;
+  bool timerOn = false;
+  bool timerRunning = false;
+  double nextTickSeconds = 0;       // seconds after midnight of the next tick
+  EventHandler carrierHandler = nullptr;
+  bool carrierOn = false;
+};
+extern EventState events;
+void ResetEvents();
+
+// Binds the sysop keys, the timer and (remote) the carrier event to their
+// handlers and switches them on, as StartDoor does.
+void BindEventTraps();
+void SetKeyTrapOn(TrappedKey key, bool on);
+void ArmCarrierEvent(bool on);
+// Serves what is due: trapped keys, the 30-second tick, carrier loss and a
+// termination signal. Handlers that end the call do not return.
+void ServiceEvents();
+// Seconds until the next timed event (tick), for bounded waits.
+double SecondsUntilNextEvent();
+// Sends to the caller (remote calls only) and serves events after the send.
+void SendToCaller(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// text-output.cpp: ShowText, NewLines, ClearScreen, DetectAnsi
+
+struct DisplayState {
+  int16_t cursorRow = 1;  // 1..23
+  int16_t cursorCol = 1;  // 1..80
+  int16_t markupOff = 0;  // one-shot
+};
+extern DisplayState display;
+void ResetDisplayState();
+
+void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
+              int newLine, int centre, int caseMode);
+void NewLines(int count);
+void ClearScreen();
+void DetectAnsi();
+// The colour prefix ESC + foreground text + background text of a pair.
+std::string ColorPrefix(int fg, int bg);
+
+// ---------------------------------------------------------------------------
+// line-input.cpp: GetInput, CheckKeyboardTimeout, CheckCarrier
+
+struct InputState {
+  std::string inputText;
+  double lastKeyTime = 0;        // seconds after midnight
+  int16_t keyTimeoutSeconds = 0;
+  int16_t noInputNewline = 0;    // one-shot
+};
+extern InputState input;
+void ResetInputState();
+
+void GetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg);
+void CheckKeyboardTimeout(double lastKey);
+void CheckCarrier();
+
+// ---------------------------------------------------------------------------
+// leave.cpp: LeaveDoor
+
+[[noreturn]] void LeaveDoor(std::string_view mode);
+// The error-log line's number form: sign or blank, digits, one blank.
+std::string SignedNumberText(long value);
+// Appends one line (CR LF added) to VANTOR.ERR in the current directory.
+void AppendErrorLog(const std::string& line);
+
+// ---------------------------------------------------------------------------
+// prompts.cpp: PressEnter, MorePrompt, ShowFile, PlayMusic
+
+void PressEnter();
+void MorePrompt();
+void ShowFile(std::string_view fileName, int pauseAtEnd);
+void PlayMusic(std::string_view music);
+
+// ---------------------------------------------------------------------------
+// system.cpp: console and system routines
+
+void WaitSeconds(int seconds);
+int16_t FileMissing(std::string_view path);
+int16_t FileCanOpen(std::string_view path);
+int16_t DirectoryExists(std::string_view path);
+void CurrentDrive(std::string& driveText);
+void CurrentDirectory(std::string_view driveText, std::string& buffer, int16_t& length,
+                      int16_t& errorCode);
+void DosVersion(int16_t& major, int16_t& minor);
+void DosWriteText(std::string_view text);
+int16_t ColorAttribute(int fg, int bg);
+void DrawBigText(std::string_view text, std::string_view fillText, int row, int col, int attribute);
+// The 8 x 8 glyph of a character: 8 rows, top first, most significant bit left.
+const uint8_t* BigGlyph(uint8_t ch);

@@ -1,0 +1,245 @@
+// The caller record and the drop files that fill it.
+//
+// A BBS describes the caller and the line in a drop file; exactly one reader
+// fills `caller` from it at start and the writer of the same kind puts it
+// back at the end. Members a format gives but the door does not use are kept
+// (pass-through members) so that every writer rebuilds its file in place.
+// Texts are code page 437 bytes; BBS switches hold -1/0, framework flags 1/0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class DropFileKind {
+  None,
+  CallInfoBbs,
+  ChainTxt,
+  DoorSys,
+  DorInfoDef,
+  PcboardSys,
+  SfdoorsDat,
+  UserinfoDat,
+  UsersSys,
+  Door32Sys,
+};
+
+struct CallerInfo {
+  // Identity of the caller.
+  std::string userName;
+  std::string firstName;
+  std::string lastName;
+  std::string aliasName;
+  std::string city;
+  std::string password;  // kept only to be written back; never shown or logged
+  std::string homePhone;
+  std::string dataPhone;
+  std::string birthDate;
+  int16_t userRecord = 0;
+  int16_t isSysop = 0;  // 1/0
+  int32_t securityLevel = 0;
+  int16_t timesOn = 0;
+  std::string lastCallDate;  // mm-dd-yy
+  std::string expirationDate;
+  std::string userComment;
+
+  // Line and terminal.
+  std::string connectSpeed;  // "LOCAL" for a call at the BBS machine
+  int16_t isLocal = 0;       // 1/0, from connectSpeed after the reader
+  int16_t comPort = 0;       // 1-4, 0 none
+  std::string comPortText;
+  std::string portSpeed;
+  int16_t errorCorrecting = 0;  // nonzero = true
+  int16_t ansiGraphics = 0;     // -1/0
+  std::string graphicsText;
+  int16_t ansiDetected = 0;  // -1/0
+  int16_t screenLength = 0;
+  int16_t nodeNumber = 0;
+
+  // Sysop toggles.
+  int16_t screenDisplay = -1;  // -1/0
+  int16_t printerOn = 0;
+  int16_t pageBell = 0;
+  int16_t callerAlarm = 0;
+  std::string sysopFlag;  // "", " " or one letter
+
+  // Time, in whole minutes unless said otherwise.
+  int16_t timeLeftAtEntry = 0;
+  int16_t timeLeft = 0;
+  int16_t minutesUsed = 0;
+  std::string logonTimeText;  // hh:mm
+  int16_t logonMinute = 0;
+  int32_t logonSecond = 0;
+  std::string callTimeText;
+  std::string secondsLeftText;
+  int16_t timeLimit = 0;
+  int16_t minutesToday = 0;
+  int16_t timeCredits = 0;
+  std::string eventTime;
+  std::string lastCallTime;
+
+  // Statistics and preferences.
+  int16_t uploads = 0;
+  int16_t downloads = 0;
+  double uploadKTotal = 0;
+  double downloadKTotal = 0;
+  double downloadKToday = 0;
+  double maxDailyDownloadK = 0;
+  double downloadLimitBytes = 0;
+  int16_t filesToday = 0;
+  int16_t maxDailyFiles = 0;
+  int16_t doorsOpened = 0;
+  int16_t messagesLeft = 0;
+  std::string expertMode;
+  std::string defaultProtocol;
+  int16_t defaultColor = 0;
+  int16_t dataBits = 0;
+  std::string dataBitsText;
+  std::string conferenceList;
+  std::string currentConference;
+  std::string lastScanDate;
+  std::string mainPath;
+  std::string genPath;
+  std::string sysopNameText;
+  std::string systemName;
+  std::string sysopFirstName;
+  std::string sysopLastName;
+  std::string nodeChatFlag;
+
+  // PCBoard storage.
+  std::string pcboardSysRecord;  // 128 bytes as read
+  std::string usersSysRecord;    // 258 bytes as read
+  std::string pcbUserRecord;     // 400 bytes, read only
+  std::string usersFilePath;
+  std::string callerLogPath;
+
+  // Pass-through members.
+  std::string doorSysSpeedText;
+  std::string ngAnsiText;
+  std::string recordLockingText;
+  std::string callInfoDateText;
+  std::string callInfoLine10;
+  double callInfoLine16 = 0;
+  std::string callInfoLine24;
+  std::string callInfoLine27;
+  std::string callInfoLine28;
+  std::string callInfoLine32;
+  std::string callInfoMnpText;
+  std::string callInfoLine34;
+  std::string callInfoLine36;
+  std::string chainLine4, chainLine5, chainLine6, chainLine7, chainLine9;
+  std::string chainLine17, chainLine18, chainLine19;
+  int16_t chainLine12 = 0;
+  std::string chainLine23;
+  std::string dorInfoBaudLine;
+  std::string dorInfoLine13;
+  int32_t sfDoorsLine8 = 0;
+  int32_t sfDoorsLine16 = 0;
+  std::string sfDoorsLine9, sfDoorsLine17, sfDoorsLine18, sfDoorsLine19, sfDoorsLine20;
+  std::string sfDoorsLine22, sfDoorsLine23;
+  std::string sfAnsiText;
+  int16_t sfDoorsLine25 = 0;
+  int16_t sfDoorsLine26 = 0;
+  double sfDoorsLine27 = 0;
+  std::string userInfoLine9, userInfoLine12, userInfoLine16;
+  int16_t userInfoLine11 = 0;
+  int16_t userInfoLine13 = 0;
+  int32_t userInfoLine17 = 0;
+  int32_t userInfoLine18 = 0;
+  int16_t usersSysWord226 = 0;
+  int32_t usersSysLong154 = 0;
+  int32_t usersSysLong228 = 0;
+  int32_t usersSysLong232 = 0;
+  int16_t usersSysLong250 = 0;
+  int16_t usersSysByte236 = 0;
+
+  // DOOR32.SYS.
+  int16_t door32CommType = 0;  // 0 local, 1 serial, 2 telnet/socket
+  int32_t door32Handle = 0;    // the line's descriptor, -1/0 for VANTOR_COM1
+  std::string door32BbsId;
+  int16_t door32Emulation = 0;
+  std::vector<std::string> door32ExtraLines;  // lines after 11, as read
+
+  // Framework state kept with the record.
+  DropFileKind dropFileKind = DropFileKind::None;
+  std::string dropFilePath;  // as configured: trimmed, upper case
+  int16_t userInfoWriteBack = 0;  // 1/0
+  int16_t logoffOnExit = 0;       // 1/0
+};
+
+extern CallerInfo caller;
+void ResetCallerInfo();
+
+// True for the PCBoard family (PCBOARD.SYS and USERS.SYS).
+bool IsPcboardFamily(DropFileKind kind);
+
+// ---------------------------------------------------------------------------
+// caller-info.cpp: conventions shared by every reader and writer
+
+// Blanks removed at both ends.
+std::string Trim(std::string_view text);
+std::string UpperCase(std::string_view text);
+// The decimal-number parse: leading blanks skipped, the longest numeric
+// prefix taken, 0 when the text does not begin with a number.
+double ParseNumber(std::string_view text);
+// The parse rounded into a member; a value outside [low, high] is a
+// run-time error (Overflow).
+int32_t ParseInteger(std::string_view text, int32_t low, int32_t high);
+int16_t ParseInt16(std::string_view text);
+int32_t ParseInt32(std::string_view text);
+// Shortest decimal form; doubles holding whole numbers without a point.
+std::string NumberText(double value);
+// A number that is not negative gets one blank in front.
+std::string LeadingBlankNumber(double value);
+// lastCallDate in mm-dd-yy from yymmdd, "/"-separated or mm-dd-yyyy forms.
+std::string DateFromYymmdd(std::string_view yymmdd);
+std::string DateWithDashes(std::string_view date);
+std::string DateFromClockDate(std::string_view mmddyyyy);
+// hh:mm to minutes after midnight: first two characters x 60 + last two.
+int16_t MinuteFromHhmm(std::string_view hhmm);
+// Logon time from the clock, for formats that give none.
+void SetLogonTimeFromClock();
+// The drop file's lines (CR LF or LF, last line end optional), from the file
+// that the drop-file path names, whatever its letter case.
+std::vector<std::string> ReadDropFileLines(const std::string& path);
+// Writes lines, each ended by CR LF, to the file the path names (the file
+// that was read, when it exists under another letter case).
+void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines);
+// The bell, "Error reading " + path on the local screen, a pause of
+// `seconds` and the end of the program.
+[[noreturn]] void EndWithReadError(const std::string& path, int seconds);
+
+// ---------------------------------------------------------------------------
+// One reader and one writer per kind. Readers set dropFileKind, fill the
+// record and return only on success; writers rebuild the file.
+
+void ReadDoorSys();
+void WriteDoorSys();
+void ReadPcboardSys();
+void WritePcboardSys();
+void ReadUsersSys();
+void WriteUsersSys();
+void AppendCallerLogLine(const std::string& line);
+void ReadDorInfoDef();
+void WriteDorInfoDef();
+void ReadCallInfoBbs();
+void WriteCallInfoBbs();
+void ReadSfdoorsDat();
+void WriteSfdoorsDat();
+void ReadChainTxt();
+void WriteChainTxt();
+void ReadUserinfoDat();
+void WriteUserinfoDat();
+void ReadDoor32Sys();
+void WriteDoor32Sys();
+
+// The reader for a drop-file path (upper case), by its end; None when no
+// kind matches. USERINFO.DAT also reads the DOOR.SYS beside it.
+DropFileKind DropFileKindForPath(std::string_view upperPath);
+// Runs the reader(s) of `kind` on caller.dropFilePath.
+void ReadDropFile(DropFileKind kind);
+// Runs the writer(s) of caller.dropFileKind; false when there is no kind.
+bool WriteDropFile();
+// The DOOR.SYS beside a USERINFO.DAT path (its last 12 characters replaced).
+std::string DoorSysBesideUserinfo(const std::string& path);

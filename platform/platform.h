@@ -1,0 +1,315 @@
+// The door's own Linux layer for what DOS, the PC and the serial-port kit
+// gave: run-time errors and the program's end, the clock, files, the local
+// PC text screen and its renderer, the sysop's keyboard, the caller's line,
+// waiting, signals and the sysop's shell.
+//
+// Nothing here knows the door: this folder includes nothing of ours. Every
+// piece that touches the outside world has a test form (test clock, memory
+// line, injected keys, failing file calls) so that tests run the real
+// procedures above it without a terminal, a modem or waiting.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// errors.cpp: run-time errors and the end of the program
+
+// Error numbers of the door's error table; the log and the sysop's message
+// are keyed by them.
+enum ErrorNumber : int16_t {
+  kErrIllegalFunctionCall = 5,   // a procedure got an argument it cannot use
+  kErrOverflow = 6,              // a number does not fit its member
+  kErrOutOfMemory = 7,
+  kErrSubscriptOutOfRange = 9,
+  kErrDivisionByZero = 11,
+  kErrDeviceTimeout = 24,
+  kErrBadFileNumber = 52,
+  kErrFileNotFound = 53,         // ENOENT on the file itself
+  kErrBadFileMode = 54,
+  kErrDeviceIoError = 57,        // EIO and other device failures
+  kErrFileAlreadyExists = 58,    // EEXIST
+  kErrDiskFull = 61,             // ENOSPC, EDQUOT
+  kErrInputPastEnd = 62,         // reading past the end of a file
+  kErrBadRecordNumber = 63,      // a record number of 0 or below
+  kErrBadFileName = 64,          // ENAMETOOLONG, EINVAL on a name
+  kErrDeviceUnavailable = 68,    // ENXIO, ENODEV
+  kErrPermissionDenied = 70,     // EACCES, EPERM, EROFS
+  kErrPathFileAccess = 75,       // EISDIR, ENOTEMPTY, EBUSY, ...
+  kErrPathNotFound = 76,         // ENOENT/ENOTDIR on a directory of the path
+};
+
+// A run-time error: the error number, the location code of the failing step
+// (0 when none is known) and a detail for the developer (never shown to the
+// caller). Thrown where the failure happens, caught by the module's trap.
+struct RunTimeError : std::runtime_error {
+  RunTimeError(int16_t number, int16_t line, const std::string& detail);
+  int16_t number;
+  int16_t line;
+};
+
+// The one exception that ends the program: thrown by every procedure that
+// "never returns" and caught only by main and the test harness.
+struct ProgramExit {
+  int status = 0;
+};
+
+[[noreturn]] void ThrowRunTimeError(int16_t number, const std::string& detail, int16_t line = 0);
+// Maps an errno value of a failed file call onto the error table.
+int16_t ErrorNumberFromErrno(int err, bool onDirectory = false);
+// Throws the run-time error for errno `err` after a failed call on `path`.
+[[noreturn]] void ThrowFileError(int err, const std::string& path, int16_t line = 0);
+// Ends the program with the given exit status (throws ProgramExit).
+[[noreturn]] void EndProgram(int status = 0);
+
+// Test switch: the next `count` file calls of this layer fail with `err`.
+void FailNextFileCalls(int err, int count = 1);
+// Consumes one armed failure; true (with errno set) when the call must fail.
+bool FileCallShouldFail();
+
+// ---------------------------------------------------------------------------
+// clock.cpp: the PC clock, real or under test control
+
+// Seconds after local midnight, with fractions.
+double NowSeconds();
+// Minute of the day: hours x 60 + minutes, 0..1439.
+int MinuteOfDay();
+// The PC's 18.2 Hz tick counter since midnight.
+int64_t TickCount();
+// Today's date "mm-dd-yyyy" and the time "hh:mm:ss" (24-hour clock).
+std::string DateText();
+std::string TimeText();
+// Sleeps; under the test clock the clock moves on by the time instead.
+void SleepMilliseconds(int64_t milliseconds);
+
+// Test clock: set to a date and a time of day; it moves only when told or
+// when the door sleeps or waits.
+void UseTestClock(int year, int month, int day, double secondsAfterMidnight);
+void AdvanceTestClock(double seconds);
+void UseRealClock();
+bool TestClockActive();
+
+// ---------------------------------------------------------------------------
+// files.cpp: DOS names on a Linux file system
+
+// Resolves a name from the configuration or a drop file: "\" is a separator,
+// and each component that does not exist as spelled is matched against the
+// directory's entries ignoring letter case. A name that matches nothing comes
+// back with the components that did match resolved and the rest as spelled.
+std::string ResolvePath(std::string_view name);
+bool PathExists(const std::string& path);         // file or directory
+bool IsDirectory(const std::string& path);
+// Length in bytes; throws a run-time error when the file cannot be read.
+int64_t FileLength(const std::string& path);
+
+// Whole-file reads and writes; every failure is a run-time error.
+std::string ReadWholeFile(const std::string& path);
+// Text lines ended by CR LF or LF, the last line end optional; no line ends
+// in the result.
+std::vector<std::string> SplitTextLines(std::string_view contents);
+std::vector<std::string> ReadTextLines(const std::string& path);
+// Creates or replaces a file in place (the old inode keeps its name).
+void WriteWholeFile(const std::string& path, std::string_view contents);
+// Replaces a file atomically: readers see the old file or the new, whole.
+void ReplaceFileAtomically(const std::string& path, std::string_view contents);
+// Appends under an exclusive lock, creating the file when missing.
+void AppendToFileLocked(const std::string& path, std::string_view contents);
+// Reads and writes bytes at an offset of an existing file, shared with other
+// programs (the file keeps its length unless the write goes past its end).
+std::string ReadFileBytes(const std::string& path, int64_t offset, int64_t count);
+void WriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);
+void RemoveFile(const std::string& path);
+void MakeDirectory(const std::string& path);
+
+// An exclusive advisory lock held for the life of the object, on a lock file
+// beside `path`; used for read-modify-write of files that nodes share.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// screen.cpp: the local PC text screen (80 x 25 cells of character and
+// attribute), its text window, cursor and the console's ANSI interpreter
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;  // fg + bg x 16, bit 7 blink
+  bool operator==(const Cell&) const = default;
+};
+
+struct LocalScreen {
+  Cell cells[kScreenRows][kScreenCols];
+  int windowTop = 1;      // rows of the text window, 1-based, inclusive
+  int windowBottom = 25;
+  int row = 1;            // cursor, 1-based
+  int col = 1;
+  bool cursorVisible = true;
+  uint8_t attr = 7;       // colour of the next character written
+  bool wrapPending = false;  // the last write filled column 80
+  int bellCount = 0;      // bells sounded (tests read it)
+};
+extern LocalScreen localScreen;
+
+void ResetLocalScreen();
+// Colour for the following writes: fg 0-31 (16-31 blink), bg 0-7.
+void ScreenSetColor(int fg, int bg);
+void ScreenSetAttribute(uint8_t attr);
+// Makes rows top..bottom the text window; the cursor goes to its top left.
+void ScreenSetWindow(int top, int bottom);
+// Moves the cursor; row and column are clamped to the screen.
+void ScreenMoveCursor(int row, int col);
+void ScreenShowCursor(bool visible);
+// Clears the text window in the current colour; cursor to its top left.
+void ScreenClearWindow();
+// Teletype output in the current colour at the cursor: wraps at column 80,
+// scrolls inside the window. 7 sounds the bell, 13 and 10 end the line,
+// 28-31 move the cursor right, left, up and down; all other codes are glyphs.
+void ScreenPrint(std::string_view text);
+void ScreenNewLine();
+void ScreenBell();
+Cell ScreenReadCell(int row, int col);
+void ScreenWriteCell(int row, int col, uint8_t ch, uint8_t attr);
+// The console device: text with ANSI sequences (cursor position and moves,
+// erase display and line, colours with bold and blink, save and restore
+// cursor); an ANSI-music sequence ESC "[M" ... character 14 is swallowed.
+// The parser keeps its state between calls.
+void ScreenWriteAnsi(std::string_view bytes);
+// The row's characters as text (tests).
+std::string ScreenRowText(int row);
+
+// ---------------------------------------------------------------------------
+// console-terminal.cpp: the sysop's terminal (renderer and raw keyboard)
+
+// Opens the sysop's terminal as VANTOR_CONSOLE says (a tty path, "stdio" or
+// "none"; unset: standard input/output when they are a terminal and not the
+// caller's line). Puts it in raw mode; the old mode is restored on every way
+// out, signals included. False when there is none.
+bool ConsoleOpen(bool stdioIsLine);
+void ConsoleClose();
+bool ConsoleActive();
+// Mirrors the local screen onto the terminal, sending only changed cells.
+void ConsoleRender();
+// Gives the terminal back in its own mode (for the sysop's shell) and takes
+// it again afterwards, redrawing everything.
+void ConsoleSuspend();
+void ConsoleResume();
+// The descriptor to wait on for keys, -1 without a terminal.
+int ConsoleInputFd();
+// Code page 437 to UTF-8, all 256 codes (1-31 and 127 as the PC's glyphs).
+std::string Cp437ToUtf8(uint8_t ch);
+
+// ---------------------------------------------------------------------------
+// keyboard.cpp: PC key codes from terminal key sequences
+
+enum class TrappedKey { F3, F4, F5, F7, F8, F9, F10, AltX, AltN };
+
+// One decoded key: a trapped key, or a key string (one character, or
+// character 0 + scan code for the extended keys Up 72, Down 80, Left 75,
+// Right 77, Home 71).
+struct DecodedKey {
+  bool trapped = false;
+  TrappedKey trap = TrappedKey::F3;
+  std::string key;
+  bool operator==(const DecodedKey&) const = default;
+};
+
+// Decodes terminal bytes (xterm, tmux and Linux console). An incomplete
+// sequence at the end stays in `pending` unless `final` is set, when a lone
+// Esc counts as the Esc key.
+std::vector<DecodedKey> DecodeKeys(std::string& pending, std::string_view bytes, bool final);
+
+// Reads what the terminal has sent, without waiting, and decodes it; a lone
+// Esc waits a short escape time for the rest of its sequence.
+void KeyboardPoll();
+// The next ordinary key, without waiting; nullopt when none.
+std::optional<std::string> KeyboardReadKey();
+// The next trapped key, without waiting.
+std::optional<TrappedKey> KeyboardTakeTrapped();
+// True while a lone Esc waits for its escape time (wake up to finish it).
+bool KeyboardEscapePending();
+// Tests: queue decoded keys as if typed.
+void KeyboardInjectKey(std::string key);
+void KeyboardInjectTrapped(TrappedKey key);
+void ResetKeyboard();
+
+// ---------------------------------------------------------------------------
+// serial.cpp: the caller's line, the operations of the serial-port kit
+
+// Opens COM port `port` (1-4) on the line VANTOR_COM<port> names: a device
+// path (termios 8N1, speed 0 keeps the speed, flow kind 2 is RTS/CTS; DCD is
+// the carrier; DTR ours; closing never hangs up), "stdio", or "fd:<k>".
+// Unset means stdio. Port 0 opens nothing. Failures are run-time errors.
+void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flowKind);
+void SerialClose();
+// Sends bytes; on a dead line the bytes are dropped and the carrier is lost.
+void SerialSend(std::string_view bytes);
+int SerialBytesWaiting();
+// One received byte, 0 when none is waiting.
+int SerialReadByte();
+void SerialFlushInput();
+// True once the carrier is gone: DCD down on a modem line, hang-up, end of
+// file, a write error, SIGHUP, SIGPIPE or SIGTERM.
+bool SerialCarrierLost();
+void SerialSetDtr(bool on);
+// True for a serial device with modem control (DTR, DCD, a modem to talk to).
+bool SerialIsModemLine();
+// True while a line is open.
+bool SerialIsOpen();
+// Overrides VANTOR_COM<port> for this run (a drop file that names the line,
+// such as an inherited socket "fd:<k>").
+void SerialSetLineName(int port, const std::string& name);
+// True when port `port` would use the door's standard input and output.
+bool SerialLineIsStdio(int port);
+// The descriptor to wait on for received bytes, -1 when none.
+int SerialInputFd();
+// Reads what has arrived into the receive buffer without waiting.
+void SerialPoll();
+
+// Test line: an in-memory line with scripted input and captured output.
+// Input given with a delay arrives when the clock has moved that far.
+void SerialUseMemoryLine();
+void SerialScriptInput(std::string_view bytes, double afterSeconds = 0);
+std::string SerialTakeOutput();        // what was sent since the last take
+void SerialDropCarrier();              // the caller hangs up
+void SerialSetModemLine(bool modem);   // the memory line acts as a modem
+std::vector<std::string> SerialModemLog();  // DTR changes and open/close, in order
+void ResetSerial();
+
+// ---------------------------------------------------------------------------
+// waiting.cpp and signals.cpp: blocking waits and signals
+
+// Blocks until a byte from the line or the sysop's terminal, a signal, or the
+// time-out (milliseconds); under the test clock the clock moves on instead.
+void WaitForActivity(int64_t timeoutMilliseconds);
+
+// SIGHUP, SIGPIPE and SIGTERM set flags (read by SerialCarrierLost and
+// TerminationRequested); SIGINT, SIGQUIT and SIGTSTP are ignored while the
+// door runs. Fatal signals restore the terminals first.
+void InstallSignalHandlers();
+// SIGHUP or SIGTERM arrived (also in a local game).
+bool TerminationRequested();
+void ClearSignalFlags();
+
+// ---------------------------------------------------------------------------
+// system.cpp: operating-system services
+
+// The system's version as major and minor numbers (never below 3).
+void SystemVersion(int& major, int& minor);
+// Runs the sysop's command interpreter ($SHELL, else /bin/sh) interactively
+// on the sysop's terminal and waits for it; the working directory is restored
+// afterwards. Returns its exit status; a failure to start is a run-time error.
+int RunShell();

@@ -1,0 +1,88 @@
+// Test support shared by the unit tests.
+#include "support/test-support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bulletin/bulletin.h"
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+void ResetDoorState() {
+  UseTestClock(2026, 12, 21, 10 * 3600.0);
+  ResetLocalScreen();
+  ResetKeyboard();
+  ResetSerial();
+  SerialUseMemoryLine();
+  ClearSignalFlags();
+  ResetCallerInfo();
+  ResetDoorSettings();
+  ResetEvents();
+  ResetDisplayState();
+  ResetInputState();
+  ResetTimeState();
+  ResetChatState();
+  ResetBoxState();
+  ResetTopTenState();
+  ResetGameSettings();
+  ResetMatchState();
+  multiPlayerDoors.clear();
+}
+
+ScratchDirectory::ScratchDirectory() {
+  previous_ = std::filesystem::current_path().string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "slambo-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  if (made == nullptr) std::abort();
+  path_ = made;
+  std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path target = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ScratchDirectory::Read(const std::string& name) const {
+  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+int RunUntilExit(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return -1;
+}
+
+std::string CrLfLines(std::initializer_list<std::string> lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+std::string FixtureBytes(const std::string& name) {
+  std::ifstream in(std::string(SLAMBO_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}

@@ -1,0 +1,37 @@
+// Test support: one reset of every shared record and of the platform's test
+// forms, a scratch directory, and a runner that catches the program's end.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Resets all shared records, the local screen, the keyboard and the memory
+// line, and starts the test clock at 12-21-2026 10:00:00. Call in SetUp.
+void ResetDoorState();
+
+// A fresh temporary directory that is the working directory while the
+// object lives; removed afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file (relative to the directory) with the given bytes.
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Runs `body`; returns the exit status when it ended the program, -1 when it
+// returned normally.
+int RunUntilExit(const std::function<void()>& body);
+
+// Lines joined with CR LF after each.
+std::string CrLfLines(std::initializer_list<std::string> lines);
+// The fixture file's bytes (tests/fixtures/<name>).
+std::string FixtureBytes(const std::string& name);
