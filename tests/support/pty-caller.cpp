@@ -1,0 +1,237 @@
+// End-to-end support: a program started as a BBS starts a door, with the
+// caller's line on a pty whose master the test holds.
+#include "support/pty-caller.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+double MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Opens a pty pair at 80 x 25; the slave in raw mode unless `cooked`.
+void OpenPty(int& master, int& slave, bool cooked) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  termios mode{};
+  tcgetattr(slave, &mode);
+  if (cooked) {
+    mode.c_lflag |= ICANON | ECHO | ISIG;
+    mode.c_iflag |= ICRNL;
+    mode.c_oflag |= OPOST | ONLCR;
+  } else {
+    cfmakeraw(&mode);
+  }
+  tcsetattr(slave, TCSANOW, &mode);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+PtyEnd::PtyEnd(PtyEnd&& other) noexcept
+    : fd_(other.fd_), output_(std::move(other.output_)), mark_(other.mark_) {
+  other.fd_ = -1;
+}
+
+PtyEnd& PtyEnd::operator=(PtyEnd&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    output_ = std::move(other.output_);
+    mark_ = other.mark_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+PtyEnd::~PtyEnd() { Close(); }
+
+void PtyEnd::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void PtyEnd::Send(const std::string& bytes) {
+  size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;
+    }
+    sent += static_cast<size_t>(n);
+  }
+}
+
+// Waits up to `seconds` for bytes and appends them; false on time-out or end.
+bool PtyEnd::ReadSome(double seconds) {
+  if (fd_ < 0) return false;
+  pollfd wait{fd_, POLLIN, 0};
+  int ready = poll(&wait, 1, static_cast<int>(seconds * 1000));
+  if (ready <= 0) return false;
+  char buffer[4096];
+  ssize_t n = read(fd_, buffer, sizeof buffer);
+  if (n <= 0) return false;  // EIO once the program has closed the slave
+  output_.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+bool PtyEnd::WaitFor(const std::string& text, double seconds) {
+  double deadline = MonotonicSeconds() + seconds;
+  while (output_.find(text, mark_) == std::string::npos) {
+    double left = deadline - MonotonicSeconds();
+    if (left <= 0) return false;
+    if (!ReadSome(left)) {
+      if (MonotonicSeconds() >= deadline) return false;
+      // A closed slave reads as an error at once; do not spin on it.
+      pollfd wait{fd_, POLLIN, 0};
+      if (fd_ < 0 || (poll(&wait, 1, 0) > 0 && (wait.revents & (POLLHUP | POLLERR)))) {
+        return output_.find(text, mark_) != std::string::npos;
+      }
+    }
+  }
+  return true;
+}
+
+void PtyEnd::Drain(double seconds) {
+  double deadline = MonotonicSeconds() + seconds;
+  while (MonotonicSeconds() < deadline) {
+    if (!ReadSome(deadline - MonotonicSeconds())) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (fd_ < 0 || (poll(&wait, 1, 0) > 0 && (wait.revents & (POLLHUP | POLLERR)))) return;
+    }
+  }
+}
+
+DoorProcess::DoorProcess(const DoorLaunch& launch) {
+  int lineMaster = -1, lineSlave = -1;
+  if (launch.line != DoorLaunch::Line::None) OpenPty(lineMaster, lineSlave, launch.cookedLine);
+  int sysopMaster = -1, sysopSlave = -1;
+  if (launch.sysopTerminal) OpenPty(sysopMaster, sysopSlave, false);
+  int errPipe[2];
+  if (pipe(errPipe) != 0) throw std::runtime_error("pipe");
+
+  std::string linePath = lineSlave >= 0 ? ttyname(lineSlave) : "";
+  std::string sysopPath = sysopSlave >= 0 ? ttyname(sysopSlave) : "";
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    setsid();
+    int devNull = open("/dev/null", O_RDWR);
+    if (launch.line == DoorLaunch::Line::Stdio) {
+      ioctl(lineSlave, TIOCSCTTY, 0);
+      dup2(lineSlave, 0);
+      dup2(lineSlave, 1);
+      unsetenv("VANTOR_COM1");
+    } else {
+      dup2(devNull, 0);
+      dup2(errPipe[1], 1);
+      if (launch.line == DoorLaunch::Line::Com1Device) setenv("VANTOR_COM1", linePath.c_str(), 1);
+    }
+    dup2(errPipe[1], 2);
+    setenv("VANTOR_CONSOLE", launch.sysopTerminal ? sysopPath.c_str() : "none", 1);
+    setenv("TERM", "xterm", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    // A device line is opened by the program itself from VANTOR_COM1.
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(launch.program.c_str()));
+    for (const std::string& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(launch.program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(errPipe[1]);
+  stderrFd_ = errPipe[0];
+  fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
+  // For a device line the test keeps a slave open until the program has
+  // opened its own, so nothing sent early is lost to a pty without a slave.
+  if (launch.line == DoorLaunch::Line::Com1Device) {
+    heldSlave_ = lineSlave;
+  } else if (lineSlave >= 0) {
+    close(lineSlave);
+  }
+  if (sysopSlave >= 0) close(sysopSlave);
+  caller_ = PtyEnd(lineMaster);
+  sysop_ = PtyEnd(sysopMaster);
+}
+
+DoorProcess::~DoorProcess() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (stderrFd_ >= 0) close(stderrFd_);
+  ReleaseSlave();
+}
+
+void DoorProcess::ReleaseSlave() {
+  if (heldSlave_ >= 0) close(heldSlave_);
+  heldSlave_ = -1;
+}
+
+std::string DoorProcess::Stderr() {
+  char buffer[4096];
+  ssize_t n;
+  while (stderrFd_ >= 0 && (n = read(stderrFd_, buffer, sizeof buffer)) > 0) {
+    stderr_.append(buffer, static_cast<size_t>(n));
+  }
+  return stderr_;
+}
+
+void DoorProcess::Signal(int signal) {
+  if (!exited_) kill(pid_, signal);
+}
+
+int DoorProcess::WaitExit(double seconds) {
+  if (exited_) return status_;
+  double deadline = MonotonicSeconds() + seconds;
+  while (true) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      // Collect what is still in the ptys and the pipe.
+      caller_.Drain(0.05);
+      sysop_.Drain(0.05);
+      Stderr();
+      return status_;
+    }
+    if (MonotonicSeconds() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+      status_ = -1;
+      return -1;
+    }
+    // Keep the ptys drained so the program never blocks on a full buffer.
+    caller_.Drain(0.02);
+    sysop_.Drain(0.02);
+    Stderr();
+  }
+}

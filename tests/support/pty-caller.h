@@ -1,0 +1,89 @@
+// End-to-end support: runs a built program as a BBS would, with the caller's
+// line on a pty that the test plays, and optionally a second pty as the
+// sysop's terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DoorLaunch {
+  std::string program;                  // path of the program
+  std::vector<std::string> arguments;   // after the program name
+  std::string directory;                // working directory
+  // Where the caller's line is: on the program's stdin/stdout (as BBSes on
+  // Linux give it), or a pty whose slave path is in VANTOR_COM1.
+  enum class Line { Stdio, Com1Device, None } line = Line::Stdio;
+  // Put the caller's pty in cooked mode with echo first (as a BBS leaves it).
+  bool cookedLine = false;
+  // Give the program a second pty as the sysop's terminal (VANTOR_CONSOLE);
+  // otherwise VANTOR_CONSOLE=none.
+  bool sysopTerminal = false;
+  std::vector<std::pair<std::string, std::string>> environment;  // extra variables
+};
+
+// One end of a pty that the test holds.
+class PtyEnd {
+ public:
+  PtyEnd() = default;
+  explicit PtyEnd(int fd) : fd_(fd) {}
+  PtyEnd(PtyEnd&& other) noexcept;
+  PtyEnd& operator=(PtyEnd&& other) noexcept;
+  ~PtyEnd();
+  int fd() const { return fd_; }
+  // Sends bytes to the program.
+  void Send(const std::string& bytes);
+  // Reads until `text` has arrived (anywhere in all output so far) or the
+  // time runs out; true when it arrived.
+  bool WaitFor(const std::string& text, double seconds = 10);
+  // Reads whatever arrives within `seconds`.
+  void Drain(double seconds);
+  // Everything received so far, and what arrived since the last mark.
+  const std::string& Output() const { return output_; }
+  std::string SinceMark() const { return output_.substr(mark_); }
+  void Mark() { mark_ = output_.size(); }
+  void Close();
+
+ private:
+  bool ReadSome(double seconds);
+  int fd_ = -1;
+  std::string output_;
+  size_t mark_ = 0;
+};
+
+class DoorProcess {
+ public:
+  explicit DoorProcess(const DoorLaunch& launch);
+  ~DoorProcess();  // kills the program if it still runs
+  PtyEnd& caller() { return caller_; }
+  PtyEnd& sysop() { return sysop_; }
+  // Output the program wrote to a stdout that is not the line (Line::Com1Device
+  // and Line::None send it to a pipe), and stderr.
+  std::string Stderr();
+  // The caller hangs up: the pty master is closed.
+  void HangUp() {
+    ReleaseSlave();
+    caller_.Close();
+  }
+  void Signal(int signal);
+  // Waits for the end: the exit status, 128 + signal when killed by one, or
+  // -1 when it did not end within `seconds` (then it is killed).
+  int WaitExit(double seconds = 15);
+  pid_t pid() const { return pid_; }
+  // Closes the test's own slave of a device line (held so that nothing sent
+  // before the program opened the line is lost); after this the program's
+  // closing of the line shows on the master as a hang-up.
+  void ReleaseSlave();
+
+ private:
+  int heldSlave_ = -1;
+  pid_t pid_ = -1;
+  PtyEnd caller_;
+  PtyEnd sysop_;
+  int stderrFd_ = -1;
+  std::string stderr_;
+  bool exited_ = false;
+  int status_ = -1;
+};
