@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -126,13 +127,22 @@ void PtyEnd::Drain(double seconds) {
 
 DoorProcess::DoorProcess(const DoorLaunch& launch) {
   int lineMaster = -1, lineSlave = -1;
-  if (launch.line != DoorLaunch::Line::None) OpenPty(lineMaster, lineSlave, launch.cookedLine);
+  if (launch.line == DoorLaunch::Line::Socket) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair");
+    lineMaster = pair[0];
+    lineSlave = pair[1];
+    fcntl(lineMaster, F_SETFD, FD_CLOEXEC);
+  } else if (launch.line != DoorLaunch::Line::None) {
+    OpenPty(lineMaster, lineSlave, launch.cookedLine);
+  }
   int sysopMaster = -1, sysopSlave = -1;
   if (launch.sysopTerminal) OpenPty(sysopMaster, sysopSlave, false);
   int errPipe[2];
   if (pipe(errPipe) != 0) throw std::runtime_error("pipe");
 
-  std::string linePath = lineSlave >= 0 ? ttyname(lineSlave) : "";
+  std::string linePath =
+      lineSlave >= 0 && launch.line != DoorLaunch::Line::Socket ? ttyname(lineSlave) : "";
   std::string sysopPath = sysopSlave >= 0 ? ttyname(sysopSlave) : "";
 
   pid_ = fork();
@@ -155,8 +165,14 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
     setenv("TERM", "xterm", 1);
     setenv("LANG", "C.UTF-8", 1);
     for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (launch.line == DoorLaunch::Line::Socket) {
+      dup2(devNull, 1);
+      dup2(lineSlave, launch.socketFd);
+    }
     // A device line is opened by the program itself from VANTOR_COM1.
-    for (int fd = 3; fd < 256; ++fd) close(fd);
+    for (int fd = 3; fd < 256; ++fd) {
+      if (launch.line != DoorLaunch::Line::Socket || fd != launch.socketFd) close(fd);
+    }
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(launch.program.c_str()));

@@ -14,8 +14,11 @@ struct DoorLaunch {
   std::vector<std::string> arguments;   // after the program name
   std::string directory;                // working directory
   // Where the caller's line is: on the program's stdin/stdout (as BBSes on
-  // Linux give it), or a pty whose slave path is in VANTOR_COM1.
-  enum class Line { Stdio, Com1Device, None } line = Line::Stdio;
+  // Linux give it), a pty whose slave path is in VANTOR_COM1, or a socket
+  // inherited as descriptor `socketFd` with /dev/null on stdin and stdout
+  // (a BBS relaying the caller over a loopback socket).
+  enum class Line { Stdio, Com1Device, Socket, None } line = Line::Stdio;
+  int socketFd = 5;
   // Put the caller's pty in cooked mode with echo first (as a BBS leaves it).
   bool cookedLine = false;
   // Give the program a second pty as the sysop's terminal (VANTOR_CONSOLE);
