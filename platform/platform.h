@@ -120,6 +120,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents);
 void AppendToFileLocked(const std::string& path, std::string_view contents);
 // Reads and writes bytes at an offset of an existing file, shared with other
 // programs (the file keeps its length unless the write goes past its end).
+// A read that would pass the file's end is error 62.
 std::string ReadFileBytes(const std::string& path, int64_t offset, int64_t count);
 void WriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);
 void RemoveFile(const std::string& path);
@@ -188,7 +189,7 @@ void ScreenWriteCell(int row, int col, uint8_t ch, uint8_t attr);
 // cursor); an ANSI-music sequence ESC "[M" ... character 14 is swallowed.
 // The parser keeps its state between calls.
 void ScreenWriteAnsi(std::string_view bytes);
-// The row's characters as text (tests).
+// The row's characters as text, without its trailing blanks (tests).
 std::string ScreenRowText(int row);
 
 // ---------------------------------------------------------------------------

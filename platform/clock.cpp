@@ -1,0 +1,129 @@
+// The PC clock: seconds after local midnight, the 18.2 Hz tick counter and
+// the date and time texts, read from the system's local time or from a test
+// clock.
+//
+// The test clock holds a date and the seconds after midnight; it moves only
+// when a test advances it or when the door sleeps or waits (SleepMilliseconds
+// here, WaitForActivity in waiting.cpp), and it passes midnight into the
+// next day as the real one does.
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+// The PC's timer ran at 1193180 / 65536 Hz.
+constexpr double kTicksPerSecond = 18.2065;
+
+struct TestClock {
+  bool active = false;
+  std::chrono::sys_days date{};
+  double seconds = 0;  // after midnight, 0 <= seconds < 86400
+};
+TestClock testClock;
+
+// One reading of the clock: the date and the seconds after midnight.
+struct ClockReading {
+  int year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  double seconds = 0;
+};
+
+// Reads the test clock or the system's local time.
+ClockReading ReadClock() {
+  if (testClock.active) {
+    std::chrono::year_month_day date{testClock.date};
+    return {int(date.year()), unsigned(date.month()), unsigned(date.day()), testClock.seconds};
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                   double(now.tv_nsec) / 1e9;
+  return {local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday), seconds};
+}
+
+// Whole seconds of a reading, never 86400 (a leap second counts as 23:59:59).
+int WholeSeconds(const ClockReading& reading) {
+  int whole = int(std::floor(reading.seconds));
+  return whole >= 86400 ? 86399 : whole;
+}
+
+}  // namespace
+
+// Seconds after midnight with fractions.
+double NowSeconds() { return ReadClock().seconds; }
+
+// Hours x 60 + minutes.
+int MinuteOfDay() { return WholeSeconds(ReadClock()) / 60; }
+
+// Ticks of the PC timer since midnight.
+int64_t TickCount() { return int64_t(std::floor(ReadClock().seconds * kTicksPerSecond)); }
+
+// "mm-dd-yyyy".
+std::string DateText() {
+  ClockReading reading = ReadClock();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d", reading.month, reading.day, reading.year);
+  return text;
+}
+
+// "hh:mm:ss", 24-hour clock.
+std::string TimeText() {
+  int whole = WholeSeconds(ReadClock());
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+// Sleeps the whole time, signals or not; the test clock just moves on.
+void SleepMilliseconds(int64_t milliseconds) {
+  if (milliseconds <= 0) return;
+  if (testClock.active) {
+    AdvanceTestClock(double(milliseconds) / 1000.0);
+    return;
+  }
+  ConsoleRender();
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += time_t(milliseconds / 1000);
+  deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+// Starts the test clock at the given date and time of day.
+void UseTestClock(int year, int month, int day, double secondsAfterMidnight) {
+  testClock.active = true;
+  testClock.date = std::chrono::sys_days{std::chrono::year{year} / month / day};
+  testClock.seconds = 0;
+  AdvanceTestClock(secondsAfterMidnight);
+}
+
+// Moves the test clock on (or back), carrying days over midnight.
+void AdvanceTestClock(double seconds) {
+  testClock.seconds += seconds;
+  double days = std::floor(testClock.seconds / kSecondsPerDay);
+  testClock.seconds -= days * kSecondsPerDay;
+  testClock.date += std::chrono::days{int(days)};
+  if (testClock.seconds >= kSecondsPerDay) {  // a tiny negative remainder rounded up
+    testClock.seconds = 0;
+    testClock.date += std::chrono::days{1};
+  }
+}
+
+void UseRealClock() { testClock.active = false; }
+
+bool TestClockActive() { return testClock.active; }

@@ -1,0 +1,102 @@
+// Run-time errors and the end of the program.
+//
+// A failure anywhere below the door becomes a RunTimeError carrying the
+// number of the door's error table; file-system failures get theirs from
+// errno through one table. The program ends only by throwing ProgramExit,
+// which main and the test harness catch. Tests can make the next file calls
+// fail with a chosen errno (FailNextFileCalls).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// errno values of failed file calls and the error numbers they become.
+struct ErrnoMapping {
+  int err;
+  int16_t number;
+};
+
+constexpr ErrnoMapping kErrnoTable[] = {
+    {ENOENT, kErrFileNotFound},  // on a directory of the path: see below
+    {ENOTDIR, kErrPathNotFound},
+    {EACCES, kErrPermissionDenied},
+    {EPERM, kErrPermissionDenied},
+    {EROFS, kErrPermissionDenied},
+    {ETXTBSY, kErrPermissionDenied},
+    {ENOSPC, kErrDiskFull},
+    {EDQUOT, kErrDiskFull},
+    {EFBIG, kErrDiskFull},
+    {EIO, kErrDeviceIoError},
+    {EEXIST, kErrFileAlreadyExists},
+    {ENAMETOOLONG, kErrBadFileName},
+    {EINVAL, kErrBadFileName},
+    {EILSEQ, kErrBadFileName},
+    {ENXIO, kErrDeviceUnavailable},
+    {ENODEV, kErrDeviceUnavailable},
+    {ENOMEM, kErrOutOfMemory},
+    {EBADF, kErrBadFileNumber},
+    {ETIMEDOUT, kErrDeviceTimeout},
+    {ELOOP, kErrPathNotFound},
+};
+
+// Armed failures of the test switch: how many calls and with which errno.
+int failCount = 0;
+int failErrno = 0;
+
+// True when the directory part of `path` is missing (so ENOENT means the
+// path, not the file).
+bool DirectoryPartMissing(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  return stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+RunTimeError::RunTimeError(int16_t errorNumber, int16_t errorLine, const std::string& detail)
+    : std::runtime_error(detail), number(errorNumber), line(errorLine) {}
+
+// Throws the run-time error `number` with its location and detail.
+void ThrowRunTimeError(int16_t number, const std::string& detail, int16_t line) {
+  throw RunTimeError(number, line, detail);
+}
+
+// The error-table number for errno `err`; ENOENT on a directory is 76.
+int16_t ErrorNumberFromErrno(int err, bool onDirectory) {
+  if (err == ENOENT && onDirectory) return kErrPathNotFound;
+  for (const ErrnoMapping& mapping : kErrnoTable) {
+    if (mapping.err == err) return mapping.number;
+  }
+  return kErrPathFileAccess;  // EISDIR, ENOTEMPTY, EBUSY and the rest
+}
+
+// Throws the run-time error for a failed call on `path`.
+void ThrowFileError(int err, const std::string& path, int16_t line) {
+  bool onDirectory = err == ENOENT && DirectoryPartMissing(path);
+  ThrowRunTimeError(ErrorNumberFromErrno(err, onDirectory),
+                    path + ": " + std::strerror(err), line);
+}
+
+// Ends the program with `status`.
+void EndProgram(int status) { throw ProgramExit{status}; }
+
+// Arms the test switch: the next `count` file calls fail with `err`.
+void FailNextFileCalls(int err, int count) {
+  failErrno = err;
+  failCount = count;
+}
+
+// Consumes one armed failure, setting errno.
+bool FileCallShouldFail() {
+  if (failCount <= 0) return false;
+  --failCount;
+  errno = failErrno;
+  return true;
+}
