@@ -1,0 +1,101 @@
+// The converter's screen: the PC screen operations it uses (clear, cursor
+// position, colour, teletype text) written straight to standard output. On a
+// terminal they become ANSI sequences; PC characters are turned into UTF-8
+// when the locale's character set is UTF-8 and sent as they are otherwise.
+// When standard output is not a terminal only the text goes out, so a
+// redirected run leaves a readable record of what was shown.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "quipvt/quipvt.h"
+
+namespace {
+
+enum class OutputForm { Plain, Ansi, AnsiUtf8 };
+
+OutputForm outputForm = OutputForm::Plain;
+
+// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
+// white) as ANSI colour digits; the PC's bit order differs from ANSI's.
+constexpr char kAnsiColourDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// Writes bytes as they are; a failed write to the screen is not worth
+// stopping the conversion for (the files are what matters).
+void WriteRaw(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+}  // namespace
+
+// Plain text unless standard output is a terminal.
+void OpenScreenOutput() {
+  if (isatty(STDOUT_FILENO) == 0) {
+    outputForm = OutputForm::Plain;
+  } else {
+    outputForm = LocaleIsUtf8() ? OutputForm::AnsiUtf8 : OutputForm::Ansi;
+  }
+}
+
+bool ScreenOutputIsTerminal() { return outputForm != OutputForm::Plain; }
+
+// Erases the terminal and homes the cursor.
+void ClearOutputScreen() {
+  if (ScreenOutputIsTerminal()) WriteRaw("\x1b[2J\x1b[H");
+}
+
+// Cursor position sequence; a plain output has no cursor to move.
+void MoveOutputCursor(int row, int col) {
+  if (!ScreenOutputIsTerminal()) return;
+  WriteRaw("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+// Resets the attributes and sets the foreground: 8-15 are the bright
+// colours (ANSI 90-97, which every terminal shows bright, where bold is often
+// just a heavier font), 16-31 blink. The background stays the terminal's.
+void SetOutputColour(int colour) {
+  if (!ScreenOutputIsTerminal()) return;
+  const bool blink = colour >= 16 && colour <= 31;
+  const int pc = colour & 15;
+  std::string sgr = "\x1b[0;";
+  sgr += pc >= 8 ? '9' : '3';
+  sgr += kAnsiColourDigit[pc & 7];
+  if (blink) sgr += ";5";
+  sgr += 'm';
+  WriteRaw(sgr);
+}
+
+// PC text, translated to UTF-8 when the terminal expects it.
+void PrintOutput(std::string_view text) {
+  if (outputForm != OutputForm::AnsiUtf8) {
+    WriteRaw(text);
+    return;
+  }
+  std::string utf8;
+  utf8.reserve(text.size() * 2);
+  for (char c : text) utf8 += Cp437ToUtf8(static_cast<uint8_t>(c));
+  WriteRaw(utf8);
+}
+
+// The terminal's line discipline turns the LF into CR LF on the screen.
+void PrintOutputLine(std::string_view text) {
+  PrintOutput(text);
+  WriteRaw("\n");
+}
+
+// The sysop's shell prompt should not come back in the converter's colour.
+void CloseScreenOutput() {
+  if (ScreenOutputIsTerminal()) WriteRaw("\x1b[0m");
+  std::fflush(stdout);
+}
