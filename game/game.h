@@ -40,10 +40,22 @@ std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines,
 // ---------------------------------------------------------------------------
 // holds.cpp: the hold table, the roster and the random draws
 
+// How a hold's value for one turn is found: a fixed value, Rand(k, c), or
+// (for the four counted holds) a value by the challenger's use count n.
+enum class ValueRule : uint8_t { Fixed, Random, Counted };
+struct HoldValue {
+  ValueRule rule = ValueRule::Fixed;
+  int value = 0;          // Fixed
+  int k = 0, c = 0;       // Random: Rand(k, c), from c to c + k - 1
+  int byUse[4] = {};      // Counted: n = 1 or 2, n = 3, n = 4 or 5, n >= 6
+};
+
 struct Hold {
   char key;
   const char* name;
   int drawNumber;
+  HoldValue challengerValue;
+  HoldValue wrestlerValue;
 };
 extern const Hold kHoldTable[18];
 
@@ -72,6 +84,9 @@ double RandomUnit();
 int Rand(int k, int c);
 
 const Hold* HoldByKey(char key);  // key compared upper-cased; nullptr if none
+const Hold* HoldByDrawNumber(int drawNumber);  // 1-18; nullptr otherwise
+// A value rule evaluated once; n is read only by a counted rule.
+int16_t EvaluateHoldValue(const HoldValue& value, int n);
 // The challenger's value of the hold with this key; n is the use count
 // (after incrementing) for the four counted holds.
 int16_t ChallengerHoldValue(char key, int n);
@@ -115,11 +130,17 @@ void PlayTurn();
 void ScoreTurn();
 void ShowTurnResult();
 void EndMatch();
+// The use counter of a counted hold ("4", "6", "D", "G"); nullptr otherwise.
+int16_t* HoldUseCounter(char key);
+// The hold prompt as configured (with "<X>Goodbye" when allowGoodbye is "Y").
+std::string HoldPrompt();
 
 // ---------------------------------------------------------------------------
 // match-screen.cpp
 
 void DrawMatchScreen();
+// A points value as shown: decimal with one leading blank (" 0").
+std::string PointsText(int points);
 
 // ---------------------------------------------------------------------------
 // player.cpp: eligibility, registration and player files
