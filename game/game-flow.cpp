@@ -1,0 +1,183 @@
+// PlayGame, the door's main procedure: it names the door to the framework,
+// starts it, reads the game's six configuration fields, checks that the
+// caller may play, logs the play, shows the title and the reigning champion,
+// offers instructions and music, registers the player and runs matches
+// until the caller stops. Every way out ends in LeaveDoor; a run-time error
+// from the game goes through the game's trap to ReportErrorAndEnd.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+GameSettings game;
+
+namespace {
+
+constexpr int kConfigFieldCount = 6;
+constexpr std::string_view kUsersFolderName = "USERS";
+
+bool AnsweredYes() {
+  return UpperCase(input.inputText) == "Y";
+}
+
+bool AnsiCaller() {
+  return caller.ansiGraphics == -1;
+}
+
+// The game's settings from configuration lines 5-10.
+void ReadGameSettings() {
+  std::vector<std::string> fields = ReadConfigFields(door.configRest, kConfigFieldCount);
+  CloseConfigFile();
+  game.championListAnsiFile = fields[0];
+  game.championListAsciiFile = fields[1];
+  game.logPlays = fields[2];
+  game.unusedNumber = ParseInt32(fields[3]);
+  game.minimumSecurityLevel = ParseInt32(fields[4]);
+  game.allowGoodbye = fields[5];
+}
+
+// USERS in the working directory (an existing folder of that name in any
+// letter case is the same folder), created when missing.
+void SetUpUsersFolder() {
+  std::error_code failure;
+  std::filesystem::path here = std::filesystem::current_path(failure);
+  if (failure) ThrowFileError(failure.value(), ".", 0);
+  std::string resolved = ResolvePath(kUsersFolderName);
+  game.usersFolder = (here / resolved).string();
+  if (!IsDirectory(game.usersFolder)) MakeDirectory(game.usersFolder);
+}
+
+// The title screen and its prompt; "E" leaves.
+void ShowTitle() {
+  ClearScreen();
+  ShowFile(AnsiCaller() ? "SLAMBO.ANS" : "SLAMBO.ASC", 0);
+  MorePrompt();
+  if (UpperCase(input.inputText) == "E") {
+    ClearScreen();
+    LeaveDoor("Y");
+  }
+}
+
+// "Y" shows the instructions, "Q" leaves, anything else goes on.
+void OfferInstructions() {
+  ClearScreen();
+  ShowReigningChampion();
+  ShowText("Do you need instructions? (Y/N/<Q>uit) ", 14, 0, 0, 0, 7, 5, 0, 1, 0);
+  GetInput(1, 30, 0, 0);
+  std::string answer = UpperCase(input.inputText);
+  if (answer == "Y") {
+    ShowFile(AnsiCaller() ? "INSTRUCT.ANS" : "INSTRUCT.ASC", 1);
+  } else if (answer == "Q") {
+    ClearScreen();
+    ShowText(" Youse kin run, but u kaint hide ", 0, 6, 0, 0, 3, 1, 1, 1, 0);
+    LeaveDoor("Y");
+  }
+}
+
+// Music only for a caller who says his terminal plays it and wants it.
+void AskAboutMusic() {
+  ClearScreen();
+  ShowReigningChampion();
+  ShowText("Does your TERM program receive ANSI Music? <y/N> : ", 14, 0, 0, 0, 6, 5, 0, 1, 0);
+  GetInput(1, 30, 0, 0);
+  game.musicOn = false;
+  if (!AnsweredYes()) return;
+  ShowText("Do you want to receive ANSI music? : ", 14, 0, 0, 0, 8, 5, 0, 1, 0);
+  GetInput(1, 30, 0, 0);
+  game.musicOn = AnsweredYes();
+}
+
+// The last question: the list of champions, then back to the BBS.
+[[noreturn]] void OfferChampionList(int echoFg) {
+  ClearScreen();
+  ShowText(" Would you like to see the List of Champions? <Y/N> : ", 14, 4, 0, 0, 5, 2, 0, 1, 0);
+  GetInput(1, 15, echoFg, 0);
+  if (AnsweredYes()) {
+    ShowFile(AnsiCaller() ? game.championListAnsiFile : game.championListAsciiFile, 1);
+  }
+  ClearScreen();
+  LeaveDoor("Y");
+}
+
+// Matches until the caller declines another one.
+[[noreturn]] void RunMatches() {
+  for (;;) {
+    StartMatch();
+    if (match.challengerWon) {
+      ShowText(" Would you like to 'SLAMBO' again? (Y/N) ", 11, 5, 0, 0, 12, 1, 0, 1, 0);
+      GetInput(1, 15, 7, 0);
+      if (AnsweredYes()) continue;
+      OfferChampionList(15);
+    }
+    ShowText(" Would you like to 'slambo' again? (Y/N) ", 11, 5, 0, 0, 12, 1, 0, 1, 0);
+    GetInput(1, 15, 7, 0);
+    if (AnsweredYes()) continue;
+    ClearScreen();
+    ShowText(" I knowt youse wuz skeert uv me ", 10, 0, 1, 0, 5, 1, 1, 1, 0);
+    PressEnter();
+    OfferChampionList(7);
+  }
+}
+
+// Everything after StartDoor, in order.
+[[noreturn]] void RunGame() {
+  DetectAnsi();
+  ReadGameSettings();
+  SetUpUsersFolder();
+  CheckEligibility();
+  if (!game.logPlays.empty() && UpperCase(game.logPlays.substr(0, 1)) == "Y") LogPlay();
+  LoadChampion();
+  ShowTitle();
+  OfferInstructions();
+  AskAboutMusic();
+  SeedRandom();
+  RegisterPlayer();
+  OpenComments();
+  RunMatches();
+}
+
+}  // namespace
+
+void ResetGameSettings() {
+  game = GameSettings{};
+  CloseComments();
+}
+
+// The whole game.
+void PlayGame(const std::vector<std::string>& arguments) {
+  door.doorName = "Super Slambo";
+  door.doorVersion = " v3.2";
+  door.topTenBaseName = "SLAMBO";
+  input.keyTimeoutSeconds = 180;
+  StartDoor(arguments);
+  try {
+    RunGame();
+  } catch (const RunTimeError& error) {
+    ReportErrorAndEnd(error.number, error.line);
+  }
+}
+
+// Fields from the lines in order, each line giving one field or more
+// (commas separate fields within a line); fewer than `count` is a read past
+// the end of the file.
+std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count) {
+  std::vector<std::string> fields;
+  for (const std::string& line : lines) {
+    for (std::string& field : ReadQuotedFields(line)) {
+      if (static_cast<int>(fields.size()) == count) return fields;
+      fields.push_back(std::move(field));
+    }
+  }
+  if (static_cast<int>(fields.size()) < count) {
+    ThrowRunTimeError(kErrInputPastEnd, "configuration: fewer than " + std::to_string(count) +
+                                            " fields after line 4");
+  }
+  return fields;
+}
