@@ -104,6 +104,16 @@ void SleepMilliseconds(int64_t milliseconds) {
   }
 }
 
+// The test clock's days and seconds as one count, or the monotonic clock.
+double MonotonicSeconds() {
+  if (testClock.active) {
+    return double(testClock.date.time_since_epoch().count()) * kSecondsPerDay + testClock.seconds;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // Starts the test clock at the given date and time of day.
 void UseTestClock(int year, int month, int day, double secondsAfterMidnight) {
   testClock.active = true;

@@ -85,6 +85,10 @@ std::string DateText();
 std::string TimeText();
 // Sleeps; under the test clock the clock moves on by the time instead.
 void SleepMilliseconds(int64_t milliseconds);
+// Seconds on a clock that never goes back or wraps at midnight (the test
+// clock's date and time under test, else the system's monotonic clock); for
+// measuring spans.
+double MonotonicSeconds();
 
 // Test clock: set to a date and a time of day; it moves only when told or
 // when the door sleeps or waits.
@@ -245,6 +249,8 @@ bool KeyboardEscapePending();
 // Tests: queue decoded keys as if typed.
 void KeyboardInjectKey(std::string key);
 void KeyboardInjectTrapped(TrappedKey key);
+// Tests: terminal bytes through the decoder, as if the terminal sent them.
+void KeyboardInjectBytes(std::string_view bytes);
 void ResetKeyboard();
 
 // ---------------------------------------------------------------------------
@@ -314,3 +320,25 @@ void SystemVersion(int& major, int& minor);
 // on the sysop's terminal and waits for it; the working directory is restored
 // afterwards. Returns its exit status; a failure to start is a run-time error.
 int RunShell();
+
+// ---------------------------------------------------------------------------
+// Between the platform's own files; the door calls none of these.
+
+// serial.cpp: seconds until the memory line's next scripted input (0 when
+// bytes are waiting now); nullopt when none is scripted or it is no memory line.
+std::optional<double> SerialSecondsUntilInput();
+// Async-signal-safe: gives the line and the sysop's terminal their saved
+// modes back (fatal signals).
+void SerialRestoreModeNow();
+void ConsoleRestoreModeNow();
+// signals.cpp: SIGHUP, SIGPIPE or SIGTERM arrived; the read end of the pipe
+// the handlers write to (-1 before InstallSignalHandlers), and emptying it.
+bool SignalCarrierLost();
+int SignalWakeFd();
+void DrainSignalWakeFd();
+// keyboard.cpp: the descriptor to wait on for keys (-1 when none or its input
+// has ended), whether a key or trapped key is queued, and the seconds left of
+// a pending Esc's escape time.
+int KeyboardWaitFd();
+bool KeyboardHasInput();
+double KeyboardEscapeSecondsLeft();

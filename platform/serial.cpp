@@ -1,0 +1,444 @@
+// The caller's line: the operations of the serial-port kit over a Linux
+// line, or over the memory line that tests script.
+//
+// Which line COM port n means comes from VANTOR_COM<n> (or a name set for
+// the run): a device path (a serial port or a pty slave), "stdio" (the door's
+// standard input and output, as BBSes on Linux hand a caller to a native
+// door) or "fd:<k>" (an inherited descriptor: tty, pipe or socket). Unset is
+// stdio. A tty line is put in raw mode and given back in its old mode; the
+// line's descriptors are non-blocking while it is open so that a line that
+// takes nothing never stalls the door for long.
+//
+// The receive buffer stands in for the kit's interrupt-filled buffer: every
+// operation first reads whatever has arrived (SerialPoll), and that is also
+// where hang-up, end of file and a dropped DCD are noticed. Once the carrier
+// is lost, sends are dropped without waiting.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+// A line that accepts nothing for this long has the rest of a send dropped:
+// a stuck caller must not freeze the sysop's console.
+constexpr double kSendStallSeconds = 5.0;
+// The receive buffer holds at most this much; the rest waits in the kernel.
+constexpr size_t kReceiveLimit = 65536;
+
+enum class LineKind { None, Memory, Descriptor };
+
+// Bytes the test has scripted, due at a time of MonotonicSeconds.
+struct ScriptedInput {
+  double due;
+  std::string bytes;
+};
+
+struct Line {
+  LineKind kind = LineKind::None;
+  int port = 0;
+  int inFd = -1;
+  int outFd = -1;
+  bool ownsFd = false;       // a device we opened, closed by SerialClose
+  bool modem = false;        // TIOCMGET works: DCD and DTR are real
+  bool carrierLost = false;
+  std::deque<uint8_t> received;
+};
+Line line;
+
+// Saved modes, given back by SerialClose, at exit and on a fatal signal.
+// Plain data so a signal handler may use them.
+struct SavedModes {
+  int ttyFd = -1;            // -1: no terminal mode saved
+  termios mode{};
+  int flagFds[2] = {-1, -1}; // descriptors whose O_NONBLOCK we set
+  int flags[2] = {0, 0};
+};
+SavedModes saved;
+bool exitHookInstalled = false;
+
+// The memory line for tests.
+struct MemoryLine {
+  bool active = false;
+  bool modem = false;
+  std::vector<ScriptedInput> script;
+  std::string output;
+  std::vector<std::string> log;
+};
+MemoryLine memory;
+
+std::map<int, std::string> lineNames;  // SerialSetLineName
+
+// The line name of a port: the name set for the run, VANTOR_COM<n>, stdio.
+std::string LineName(int port) {
+  auto named = lineNames.find(port);
+  if (named != lineNames.end()) return named->second;
+  std::string variable = "VANTOR_COM" + std::to_string(port);
+  const char* value = std::getenv(variable.c_str());
+  return value == nullptr || *value == '\0' ? "stdio" : value;
+}
+
+// Raw mode as cfmakeraw gives it: 8 bits through untouched, no echo, no
+// line editing, no signal keys; the speed stays. `flowKind` 2 is RTS/CTS
+// and 1 XON/XOFF (3 both). Closing never drops DTR (HUPCL off), and a
+// line with modem control watches DCD (CLOCAL off).
+termios RawMode(termios mode, int flowKind, bool modemControl) {
+  mode.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                            IXOFF | IXANY);
+  mode.c_oflag &= ~tcflag_t(OPOST);
+  mode.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | HUPCL | CRTSCTS);
+  mode.c_cflag |= CS8 | CREAD;
+  if (flowKind == 2 || flowKind == 3) mode.c_cflag |= CRTSCTS;
+  if (flowKind == 1 || flowKind == 3) mode.c_iflag |= IXON | IXOFF;
+  if (modemControl) {
+    mode.c_cflag &= ~tcflag_t(CLOCAL);
+  } else {
+    mode.c_cflag |= CLOCAL;
+  }
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+// Makes a descriptor non-blocking, remembering its old flags.
+void MakeNonBlocking(int fd) {
+  for (int i = 0; i < 2; ++i) {
+    if (saved.flagFds[i] == fd) return;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  for (int i = 0; i < 2; ++i) {
+    if (saved.flagFds[i] < 0) {
+      saved.flagFds[i] = fd;
+      saved.flags[i] = flags;
+      break;
+    }
+  }
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Restores the saved terminal mode and descriptor flags at program exit.
+void RestoreAtExit() { SerialRestoreModeNow(); }
+
+// True while DCD is up (always on a line without modem control).
+bool CarrierDetect() {
+  if (!line.modem) return true;
+  int status = 0;
+  if (ioctl(line.inFd, TIOCMGET, &status) != 0) return false;
+  return (status & TIOCM_CAR) != 0;
+}
+
+// Scripted input of the memory line whose time has come moves into the
+// receive buffer.
+void DeliverScriptedInput() {
+  double now = MonotonicSeconds();
+  auto due = std::stable_partition(memory.script.begin(), memory.script.end(),
+                                   [now](const ScriptedInput& input) { return input.due <= now; });
+  for (auto input = memory.script.begin(); input != due; ++input) {
+    line.received.insert(line.received.end(), input->bytes.begin(), input->bytes.end());
+  }
+  memory.script.erase(memory.script.begin(), due);
+}
+
+// Reads everything the descriptor has for us; end of file, EIO and a
+// hang-up mean the caller is gone.
+void ReadDescriptor() {
+  char buffer[4096];
+  while (line.received.size() < kReceiveLimit) {
+    pollfd ready{line.inFd, POLLIN, 0};
+    int polled = poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    if ((ready.revents & POLLIN) == 0) {
+      if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) line.carrierLost = true;
+      break;
+    }
+    ssize_t got = read(line.inFd, buffer, sizeof buffer);
+    if (got > 0) {
+      line.received.insert(line.received.end(), buffer, buffer + got);
+      continue;
+    }
+    if (got < 0 && (errno == EINTR)) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    line.carrierLost = true;  // 0: end of file; EIO: the pty's other side closed
+    break;
+  }
+  if (!CarrierDetect()) line.carrierLost = true;
+}
+
+// Waits up to `seconds` for the line to take more; false when it will not.
+bool WaitWritable(double seconds) {
+  pollfd ready{line.outFd, POLLOUT, 0};
+  int polled = poll(&ready, 1, int(seconds * 1000));
+  if (polled < 0) return errno == EINTR;
+  if (polled == 0) return false;
+  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    line.carrierLost = true;
+    return false;
+  }
+  return true;
+}
+
+// Writes all bytes to the line's descriptor; a write error loses the carrier.
+void SendToDescriptor(std::string_view bytes) {
+  double lastProgress = MonotonicSeconds();
+  while (!bytes.empty() && !line.carrierLost) {
+    ssize_t written = write(line.outFd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(size_t(written));
+      lastProgress = MonotonicSeconds();
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (SignalCarrierLost()) return;
+      double left = kSendStallSeconds - (MonotonicSeconds() - lastProgress);
+      if (left <= 0 || !WaitWritable(left)) return;  // the rest is dropped
+      continue;
+    }
+    line.carrierLost = true;  // EPIPE, EIO, ECONNRESET, ...
+  }
+}
+
+// Opens the named Linux line for port `port`.
+void OpenDescriptorLine(int port, int flowKind) {
+  std::string name = LineName(port);
+  line = Line{};
+  line.port = port;
+  line.kind = LineKind::Descriptor;
+  if (name == "stdio") {
+    line.inFd = STDIN_FILENO;
+    line.outFd = STDOUT_FILENO;
+  } else if (name.rfind("fd:", 0) == 0) {
+    char* end = nullptr;
+    long fd = std::strtol(name.c_str() + 3, &end, 10);
+    if (end == name.c_str() + 3 || *end != '\0' || fd < 0 || fd > 65535 ||
+        fcntl(int(fd), F_GETFD) < 0) {
+      line = Line{};
+      ThrowRunTimeError(kErrBadFileNumber, "line " + name + " for COM" + std::to_string(port) +
+                                               " is no open descriptor");
+    }
+    line.inFd = line.outFd = int(fd);
+  } else {
+    int fd;
+    do {
+      fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      int err = errno;
+      line = Line{};
+      int16_t number = err == ENOENT ? int16_t(kErrDeviceUnavailable) : ErrorNumberFromErrno(err);
+      ThrowRunTimeError(number, name + " (COM" + std::to_string(port) + "): " + std::strerror(err));
+    }
+    line.inFd = line.outFd = fd;
+    line.ownsFd = true;
+  }
+
+  if (isatty(line.inFd)) {
+    int status = 0;
+    line.modem = ioctl(line.inFd, TIOCMGET, &status) == 0;
+    termios mode{};
+    if (tcgetattr(line.inFd, &mode) == 0) {
+      saved.ttyFd = line.inFd;
+      saved.mode = mode;
+      termios raw = RawMode(mode, flowKind, line.modem);
+      tcsetattr(line.inFd, TCSANOW, &raw);
+    }
+  }
+  MakeNonBlocking(line.inFd);
+  MakeNonBlocking(line.outFd);
+  if (!exitHookInstalled) {
+    std::atexit(RestoreAtExit);
+    exitHookInstalled = true;
+  }
+}
+
+}  // namespace
+
+// Opens COM port `port`; port 0 opens nothing. The IRQ, data bits, parity
+// and speed have no meaning on Linux beyond what the line already has.
+void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flowKind) {
+  (void)irq;
+  (void)dataBits;
+  (void)parity;
+  (void)speed;  // 0: the line keeps the speed the BBS left it at
+  if (memory.active) {
+    // The memory line stays what it was (its buffer, a dropped carrier);
+    // port 0 leaves it shut.
+    if (port <= 0) {
+      line.kind = LineKind::None;
+      return;
+    }
+    line.kind = LineKind::Memory;
+    line.port = port;
+    line.modem = memory.modem;
+    memory.log.push_back("open");
+    return;
+  }
+  if (line.kind != LineKind::None) SerialClose();
+  if (port <= 0) return;
+  OpenDescriptorLine(port, flowKind);
+}
+
+// Gives the line back in its old mode and closes what we opened.
+void SerialClose() {
+  if (line.kind == LineKind::Memory) {
+    memory.log.push_back("close");
+    line.kind = LineKind::None;  // a caller who hung up stays gone on reopening
+    return;
+  }
+  if (line.kind == LineKind::Descriptor) {
+    SerialRestoreModeNow();
+    if (line.ownsFd) close(line.inFd);
+  }
+  line = Line{};
+}
+
+// Sends all bytes, or drops them when the line is gone.
+void SerialSend(std::string_view bytes) {
+  if (line.kind == LineKind::None || bytes.empty()) return;
+  if (SerialCarrierLost()) return;
+  if (line.kind == LineKind::Memory) {
+    memory.output.append(bytes);
+    return;
+  }
+  SendToDescriptor(bytes);
+}
+
+// Reads what has arrived into the receive buffer.
+void SerialPoll() {
+  if (line.kind == LineKind::Memory) DeliverScriptedInput();
+  if (line.kind == LineKind::Descriptor && !line.carrierLost) ReadDescriptor();
+}
+
+int SerialBytesWaiting() {
+  SerialPoll();
+  return int(line.received.size());
+}
+
+int SerialReadByte() {
+  SerialPoll();
+  if (line.received.empty()) return 0;
+  uint8_t byte = line.received.front();
+  line.received.pop_front();
+  return byte;
+}
+
+// Drops what has arrived, in our buffer and the kernel's.
+void SerialFlushInput() {
+  SerialPoll();
+  line.received.clear();
+  if (line.kind == LineKind::Descriptor && isatty(line.inFd)) tcflush(line.inFd, TCIFLUSH);
+}
+
+// Lost on DCD down, hang-up, end of file, a write error or a signal; a port
+// that was never opened never loses its carrier.
+bool SerialCarrierLost() {
+  if (line.kind == LineKind::None) return false;
+  if (SignalCarrierLost()) return true;
+  SerialPoll();
+  return line.carrierLost;
+}
+
+// Raises or drops DTR on a modem line (the memory line logs it).
+void SerialSetDtr(bool on) {
+  if (line.kind == LineKind::Memory) {
+    memory.log.push_back(on ? "dtr 1" : "dtr 0");
+    return;
+  }
+  if (line.kind != LineKind::Descriptor || !line.modem) return;
+  int bits = TIOCM_DTR;
+  ioctl(line.inFd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+bool SerialIsModemLine() { return line.kind != LineKind::None && line.modem; }
+
+bool SerialIsOpen() { return line.kind != LineKind::None; }
+
+void SerialSetLineName(int port, const std::string& name) { lineNames[port] = name; }
+
+bool SerialLineIsStdio(int port) { return port > 0 && !memory.active && LineName(port) == "stdio"; }
+
+// The descriptor to wait on; none once the carrier is gone (a hung-up
+// descriptor is always ready and would make waiting spin).
+int SerialInputFd() {
+  if (line.kind != LineKind::Descriptor || line.carrierLost) return -1;
+  return line.inFd;
+}
+
+// ---------------------------------------------------------------------------
+// The memory line
+
+// From now on ports open onto the memory line; it is open at once (as port
+// 1) so that tests may send and receive without SerialOpen.
+void SerialUseMemoryLine() {
+  if (line.kind == LineKind::Descriptor) SerialClose();
+  memory.active = true;
+  line = Line{};
+  line.kind = LineKind::Memory;
+  line.port = 1;
+  line.modem = memory.modem;
+}
+
+void SerialScriptInput(std::string_view bytes, double afterSeconds) {
+  memory.script.push_back({MonotonicSeconds() + afterSeconds, std::string(bytes)});
+}
+
+std::string SerialTakeOutput() {
+  std::string output;
+  output.swap(memory.output);
+  return output;
+}
+
+void SerialDropCarrier() { line.carrierLost = true; }
+
+void SerialSetModemLine(bool modem) {
+  memory.modem = modem;
+  if (line.kind == LineKind::Memory) line.modem = modem;
+}
+
+std::vector<std::string> SerialModemLog() { return memory.log; }
+
+// Closes any line and forgets the memory line, its script and the names set.
+void ResetSerial() {
+  if (line.kind == LineKind::Descriptor) SerialClose();
+  line = Line{};
+  memory = MemoryLine{};
+  lineNames.clear();
+}
+
+std::optional<double> SerialSecondsUntilInput() {
+  if (line.kind != LineKind::Memory) return std::nullopt;
+  if (!line.received.empty()) return 0.0;
+  if (memory.script.empty()) return std::nullopt;
+  double next = memory.script.front().due;
+  for (const ScriptedInput& input : memory.script) next = std::min(next, input.due);
+  return std::max(0.0, next - MonotonicSeconds());
+}
+
+// Async-signal-safe: only tcsetattr and fcntl on saved plain data.
+void SerialRestoreModeNow() {
+  if (saved.ttyFd >= 0) {
+    tcsetattr(saved.ttyFd, TCSANOW, &saved.mode);
+    saved.ttyFd = -1;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (saved.flagFds[i] >= 0) {
+      fcntl(saved.flagFds[i], F_SETFL, saved.flags[i]);
+      saved.flagFds[i] = -1;
+    }
+  }
+}

@@ -1,0 +1,100 @@
+// Signals while the door runs.
+//
+// SIGHUP and SIGPIPE mean the caller's line is gone, SIGTERM is a BBS (or
+// the system) asking the door to end: each sets flags that the line and the
+// door read between steps, so the door ends the orderly way with its drop
+// file written. The handlers also write a byte to a pipe that waiting polls,
+// so a signal ends a wait at once. The sysop's interrupt, quit and suspend
+// keys are ignored. A crash gives both terminals their modes back before
+// the default action (a core dump) runs.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace {
+
+volatile sig_atomic_t carrierLostFlag = 0;
+volatile sig_atomic_t terminationFlag = 0;
+int wakePipe[2] = {-1, -1};
+
+// Wakes a wait; errno is kept for the code the signal interrupted.
+void WakeWaiter() {
+  int saved = errno;
+  if (wakePipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(wakePipe[1], &byte, 1);  // a full pipe is awake already
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// SIGHUP and SIGPIPE: the line is gone and the door must end.
+void OnHangUp(int) {
+  carrierLostFlag = 1;
+  terminationFlag = 1;
+  WakeWaiter();
+}
+
+// SIGTERM: end the door, as after a hang-up.
+void OnTerminate(int) {
+  carrierLostFlag = 1;
+  terminationFlag = 1;
+  WakeWaiter();
+}
+
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: terminals back, then the
+// default action.
+void OnFatal(int signalNumber) {
+  SerialRestoreModeNow();
+  ConsoleRestoreModeNow();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void Handle(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+// Installs the handlers once; a second call changes nothing.
+void InstallSignalHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
+  // SA_RESTART: file calls elsewhere need not retry; poll wakes by the pipe.
+  Handle(SIGHUP, OnHangUp, SA_RESTART);
+  Handle(SIGPIPE, OnHangUp, SA_RESTART);
+  Handle(SIGTERM, OnTerminate, SA_RESTART);
+  for (int ignored : {SIGINT, SIGQUIT, SIGTSTP}) Handle(ignored, SIG_IGN, 0);
+  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    Handle(fatal, OnFatal, SA_NODEFER | SA_RESETHAND);
+  }
+}
+
+bool TerminationRequested() { return terminationFlag != 0; }
+
+void ClearSignalFlags() {
+  carrierLostFlag = 0;
+  terminationFlag = 0;
+  DrainSignalWakeFd();
+}
+
+bool SignalCarrierLost() { return carrierLostFlag != 0; }
+
+int SignalWakeFd() { return wakePipe[0]; }
+
+void DrainSignalWakeFd() {
+  if (wakePipe[0] < 0) return;
+  char buffer[64];
+  while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
