@@ -1,0 +1,296 @@
+// QUIPVT run as the sysop runs it, in a scratch directory: both directions,
+// the command-line rule, the usage screen, the files it creates, and the
+// screen it draws on a terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/pty-caller.h"
+#include "support/test-support.h"
+
+namespace {
+
+struct QuipvtRun {
+  int status = -1;  // exit status, 128 + signal when killed
+  std::string out;
+  std::string err;
+};
+
+// Runs QUIPVT in the current directory with its output on pipes (not a
+// terminal) and collects both.
+QuipvtRun RunQuipvt(const std::vector<std::string>& arguments) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) ADD_FAILURE() << "pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(QUIPVT_BIN));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(QUIPVT_BIN, argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  QuipvtRun run;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, 10000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// The names in the directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kFifty = "The referee is down and the crowd goes wild! 12345";
+
+// What the start screen leaves on a plain output: the centred title and our
+// two notice lines.
+const std::string kPlainTitle =
+    std::string(22, ' ') + "Super Slambo Comment Converter v.01\xE1\n" +
+    std::string(16, ' ') + "A companion of the Super Slambo door for Vantor\n" +
+    std::string(25, ' ') + "Free to use, share and change\n";
+
+const std::string kPlainUsage =
+    " QUIPVT 1 = Converts COMMENT.DAT to COMMENT.LST\n"
+    " QUIPVT 2 = ConvertS COMMENT.LST to COMMENT.DAT\n"
+    "\n"
+    "\n"
+    "     When you edit the COMMENT.LST file make sure that the lines are 49 columns\n"
+    "or less.  QUIPVT will truncate them if they are longer.  DO NOT use commas when\n"
+    "you are editing the text file.\n"
+    "\n"
+    " Super Slambo Comment Converter v.01\xE1\n"
+    "A companion of the Super Slambo door for Vantor\n"
+    "Free to use, share and change\n";
+
+class QuipvtTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+};
+
+TEST_F(QuipvtTest, AnyOtherCommandLineShowsTheUsageScreenAndTouchesNoFile) {
+  const struct {
+    int line;
+    std::vector<std::string> arguments;
+  } rows[] = {
+      {__LINE__, {}},            // nothing at all
+      {__LINE__, {"12"}},        // not exactly a direction
+      {__LINE__, {"3"}},         // no such direction
+      {__LINE__, {"1", "2"}},    // joined: "1 2"
+      {__LINE__, {"2 "}},        // a trailing blank is not removed
+      {__LINE__, {"   "}},       // only blanks
+      {__LINE__, {"/2"}},        // a DOS switch is no direction
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const QuipvtRun run = RunQuipvt(row.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kPlainTitle + kPlainUsage);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(DirectoryNames(scratch.path()).empty());
+  }
+}
+
+TEST_F(QuipvtTest, LeadingBlanksBeforeTheDirectionDoNotMatter) {
+  const struct {
+    int line;
+    std::vector<std::string> arguments;
+  } rows[] = {
+      {__LINE__, {"2"}},        // plain
+      {__LINE__, {" 2"}},       // a blank inside the argument
+      {__LINE__, {"", "2"}},    // an empty first argument joins as a leading blank
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::filesystem::remove("COMMENT.DAT");
+    scratch.Write("COMMENT.LST", "Ouch!\r\n");
+    const QuipvtRun run = RunQuipvt(row.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kPlainTitle + "COMMENT.LST has been converted to COMMENT.DAT.\n");
+    EXPECT_EQ(scratch.Read("COMMENT.DAT"), "Ouch!" + std::string(45, ' '));
+  }
+}
+
+TEST_F(QuipvtTest, ListLinesBecomeRecordsCutOrPaddedToFifty) {
+  const struct {
+    int line;
+    std::string list;
+    std::string records;
+  } rows[] = {
+      {__LINE__, kFifty + "\r\n", kFifty},                              // exactly 50: unchanged
+      {__LINE__, kFifty + "0123456789\r\n", kFifty},                    // 60: the first 50
+      {__LINE__, "\r\n", std::string(50, ' ')},                         // empty line: 50 blanks
+      {__LINE__, "a, \"b\"  \r\n", "a, \"b\"  " + std::string(42, ' ')},  // commas, quotes, blanks kept
+      {__LINE__, "one\ntwo\r\nthree", "one" + std::string(47, ' ') + "two" + std::string(47, ' ') +
+                                          "three" + std::string(45, ' ')},  // LF, CR LF, no last end
+      {__LINE__, "", ""},                                               // an empty list adds nothing
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::filesystem::remove("COMMENT.DAT");
+    scratch.Write("COMMENT.LST", row.list);
+    const QuipvtRun run = RunQuipvt({"2"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(scratch.Read("COMMENT.DAT"), row.records);
+    EXPECT_EQ(scratch.Read("COMMENT.LST"), row.list);  // the list is only read
+  }
+}
+
+TEST_F(QuipvtTest, ASecondConversionAppendsAfterTheWholeRecords) {
+  scratch.Write("COMMENT.LST", "first\r\nsecond\r\n");
+  ASSERT_EQ(RunQuipvt({"2"}).status, 0);
+  ASSERT_EQ(RunQuipvt({"2"}).status, 0);
+  const std::string once = "first" + std::string(45, ' ') + "second" + std::string(44, ' ');
+  EXPECT_EQ(scratch.Read("COMMENT.DAT"), once + once);
+
+  // A partial last record is overwritten by the next one.
+  scratch.Write("COMMENT.DAT", once + std::string(25, 'x'));
+  scratch.Write("COMMENT.LST", "third\r\n");
+  ASSERT_EQ(RunQuipvt({"2"}).status, 0);
+  EXPECT_EQ(scratch.Read("COMMENT.DAT"), once + "third" + std::string(45, ' '));
+}
+
+TEST_F(QuipvtTest, RecordsBecomeLinesOfFiftyCharacters) {
+  const std::string records = kFifty + "Ouch!" + std::string(45, ' ') + std::string(50, ' ');
+  scratch.Write("COMMENT.DAT", records + "partial");  // the partial tail is ignored
+  scratch.Write("COMMENT.LST", "old text that must go\r\n");
+  const QuipvtRun run = RunQuipvt({"1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kPlainTitle + "COMMENT.DAT has been converted to COMMENT.LST.\n");
+  EXPECT_EQ(scratch.Read("COMMENT.LST"),
+            CrLfLines({kFifty, "Ouch!" + std::string(45, ' '), std::string(50, ' ')}));
+  EXPECT_EQ(scratch.Read("COMMENT.DAT"), records + "partial");  // the records are only read
+}
+
+TEST_F(QuipvtTest, RoundTripGivesFiftyCharacterLines) {
+  scratch.Write("COMMENT.LST", CrLfLines({"What a hit!", "", kFifty + "cut off"}));
+  ASSERT_EQ(RunQuipvt({"2"}).status, 0);
+  std::filesystem::remove("COMMENT.LST");
+  ASSERT_EQ(RunQuipvt({"1"}).status, 0);
+  EXPECT_EQ(scratch.Read("COMMENT.LST"),
+            CrLfLines({"What a hit!" + std::string(39, ' '), std::string(50, ' '), kFifty}));
+}
+
+TEST_F(QuipvtTest, MissingCommentDatIsCreatedEmptyForEitherDirection) {
+  const QuipvtRun run = RunQuipvt({"1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kPlainTitle + "COMMENT.DAT has been converted to COMMENT.LST.\n");
+  EXPECT_EQ(DirectoryNames(scratch.path()), (std::vector<std::string>{"COMMENT.DAT", "COMMENT.LST"}));
+  EXPECT_EQ(scratch.Read("COMMENT.DAT"), "");
+  EXPECT_EQ(scratch.Read("COMMENT.LST"), "");
+}
+
+TEST_F(QuipvtTest, MissingCommentListIsReportedAndConvertsNothing) {
+  const QuipvtRun run = RunQuipvt({"2"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("COMMENT.LST"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("has been converted"), std::string::npos);
+  // COMMENT.DAT was opened (and so created) before the list was looked for.
+  EXPECT_EQ(DirectoryNames(scratch.path()), std::vector<std::string>{"COMMENT.DAT"});
+  EXPECT_EQ(scratch.Read("COMMENT.DAT"), "");
+}
+
+TEST_F(QuipvtTest, FilesAreFoundWhateverTheirLetterCase) {
+  scratch.Write("comment.lst", "lower\r\n");
+  scratch.Write("Comment.Dat", "");
+  ASSERT_EQ(RunQuipvt({"2"}).status, 0);
+  EXPECT_EQ(scratch.Read("Comment.Dat"), "lower" + std::string(45, ' '));
+  ASSERT_EQ(RunQuipvt({"1"}).status, 0);
+  EXPECT_EQ(scratch.Read("comment.lst"), CrLfLines({"lower" + std::string(45, ' ')}));
+  EXPECT_EQ(DirectoryNames(scratch.path()), (std::vector<std::string>{"Comment.Dat", "comment.lst"}));
+}
+
+// Runs QUIPVT with its standard output on a terminal and returns what it drew.
+std::string TerminalOutput(const std::vector<std::string>& arguments, const std::string& locale,
+                           const std::string& directory) {
+  DoorLaunch launch;
+  launch.program = QUIPVT_BIN;
+  launch.arguments = arguments;
+  launch.directory = directory;
+  launch.line = DoorLaunch::Line::Stdio;
+  launch.environment = {{"LC_ALL", locale}};
+  DoorProcess process(launch);
+  EXPECT_TRUE(process.caller().WaitFor("\x1b[0m"));
+  EXPECT_EQ(process.WaitExit(), 0);
+  return process.caller().Output();
+}
+
+TEST_F(QuipvtTest, OnATerminalItDrawsWithCursorAndColoursAndTheSpinner) {
+  scratch.Write("COMMENT.LST", CrLfLines({"one", "two", "three", "four"}));
+  const std::string screen = TerminalOutput({"2"}, "C.UTF-8", scratch.path());
+  const std::string expected =
+      "\x1b[2J\x1b[H\x1b[5;1H" + std::string(22, ' ') +
+      "Super Slambo Comment Converter v.01\xC3\x9F\n" +  // character 225 as UTF-8
+      std::string(16, ' ') + "A companion of the Super Slambo door for Vantor\n" +
+      std::string(25, ' ') + "Free to use, share and change\n" +
+      "\x1b[1;1H\x1b[0;91m/\n"              // spinner in light red: "/", 196, "\", "/"
+      "\x1b[1;1H\x1b[0;91m\xE2\x94\x80\n"
+      "\x1b[1;1H\x1b[0;91m\\\n"
+      "\x1b[1;1H\x1b[0;91m/\n"
+      "\x1b[0;96m\x1b[1;1H \n"              // light cyan; one blank erases the spinner
+      "\x1b[14;1HCOMMENT.LST has been converted to COMMENT.DAT.\n"
+      "\x1b[0;36m"                          // the closing colour, cyan
+      "\x1b[0m";                            // the terminal's own colours back
+  // A raw pty passes line ends as they are.
+  std::string received = screen;
+  for (size_t at = received.find("\r\n"); at != std::string::npos; at = received.find("\r\n", at)) {
+    received.erase(at, 1);
+  }
+  EXPECT_EQ(received, expected);
+}
+
+TEST_F(QuipvtTest, UsageScreenOnATerminalUsesItsColours) {
+  const std::string screen = TerminalOutput({}, "C.UTF-8", scratch.path());
+  const size_t usage = screen.find("\x1b[2J\x1b[H\x1b[0;93m\x1b[3;1H QUIPVT 1 = Converts");
+  ASSERT_NE(usage, std::string::npos) << screen;
+  EXPECT_NE(screen.find("\x1b[0;91m     When you edit", usage), std::string::npos);
+  EXPECT_NE(screen.find("\x1b[0;94m Super Slambo Comment Converter v.01\xC3\x9F", usage),
+            std::string::npos);
+}
+
+TEST_F(QuipvtTest, WithoutAUtf8LocaleThePcCharactersGoOutAsTheyAre) {
+  const std::string screen = TerminalOutput({}, "C", scratch.path());
+  EXPECT_NE(screen.find("v.01\xE1"), std::string::npos);
+  EXPECT_EQ(screen.find("\xC3\x9F"), std::string::npos);
+  EXPECT_NE(screen.find("\x1b[2J"), std::string::npos);
+}
+
+}  // namespace
