@@ -49,24 +49,20 @@ constexpr std::string_view kEditingAdvice[] = {
     "",
 };
 
-// The spinner: a counter 1, 2, 3 and back to 0; "/" at 1, character 196 at
-// 2, "\" at 3.
-struct Spinner {
-  int counter = 0;
-  char glyph = ' ';
-};
-Spinner spinner;
+// The spinner's counter goes 1, 2, 3 and back to 0; it shows "/" at 1,
+// character 196 at 2 and "\" at 3.
+int spinnerCounter = 0;
+constexpr char kSpinnerGlyphs[3] = {'/', '\xC4', '\\'};
 
-// Shown once per record, only where a cursor can go back to the corner.
+// One step per record, shown only where a cursor can go back to the corner.
 void AdvanceSpinner() {
-  constexpr char kGlyphs[3] = {'/', '\xC4', '\\'};
-  ++spinner.counter;
-  spinner.glyph = kGlyphs[spinner.counter - 1];
-  if (spinner.counter == 3) spinner.counter = 0;
+  ++spinnerCounter;
+  const char glyph = kSpinnerGlyphs[spinnerCounter - 1];
+  if (spinnerCounter == 3) spinnerCounter = 0;
   if (!ScreenOutputIsTerminal()) return;
   MoveOutputCursor(1, 1);
   SetOutputColour(kColourLightRed);
-  PrintOutputLine(std::string_view(&spinner.glyph, 1));
+  PrintOutputLine(std::string_view(&glyph, 1));
   std::fflush(stdout);
 }
 
