@@ -1,0 +1,249 @@
+// The caller record and the conventions every drop-file reader and writer
+// shares: trimming, the decimal-number parse and the two number forms, the
+// date and logon-time rules, reading and writing the text files (CR LF or
+// LF when reading, CR LF when writing, always the file that was read
+// whatever its letter case) and the "Error reading" end.
+//
+// The line layouts of the text formats and the field tables of the binary
+// ones live with each format (door-sys.cpp, pcboard-sys.cpp, ...); the
+// generic line-table reader and writer are at the end of this file.
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+#include "dropfiles/line-layout.h"
+#include "platform/platform.h"
+
+CallerInfo caller;
+
+// Every member back to its empty start.
+void ResetCallerInfo() { caller = CallerInfo{}; }
+
+bool IsPcboardFamily(DropFileKind kind) {
+  return kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
+}
+
+// Only blanks count: a drop file's tabs or other bytes are data.
+std::string Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// ASCII letters only, as DOS upper-cased names and answers.
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest prefix of `text` that is a decimal number: a sign,
+// digits with an optional point, and an exponent only when digits follow it.
+size_t NumberPrefixLength(std::string_view text) {
+  size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  size_t digits = 0;
+  while (at < text.size() && IsDigit(text[at])) ++at, ++digits;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' ||
+                           text[at] == 'd')) {
+    size_t exponent = at + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    if (exponent < text.size() && IsDigit(text[exponent])) {
+      while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
+      at = exponent;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+// Leading blanks skipped, the longest numeric prefix taken, 0 otherwise.
+double ParseNumber(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  size_t length = NumberPrefixLength(text);
+  if (length == 0) return 0;
+  std::string number(text.substr(0, length));
+  if (number[0] == '+') number.erase(0, 1);
+  for (char& c : number) {
+    if (c == 'D' || c == 'd') c = 'e';  // the old double-precision exponent letter
+  }
+  double value = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    return number[0] == '-' ? -HUGE_VAL : HUGE_VAL;  // caught by the range check
+  }
+  return value;
+}
+
+// Rounded to the nearest integer (halves to the even neighbour); a value that
+// does not fit is the Overflow run-time error.
+int32_t ParseInteger(std::string_view text, int32_t low, int32_t high) {
+  double value = std::nearbyint(ParseNumber(text));
+  if (!(value >= double(low) && value <= double(high))) {
+    ThrowRunTimeError(kErrOverflow, "number \"" + std::string(text) + "\" outside " +
+                                        std::to_string(low) + ".." + std::to_string(high));
+  }
+  return int32_t(value);
+}
+
+int16_t ParseInt16(std::string_view text) { return int16_t(ParseInteger(text, -32768, 32767)); }
+
+int32_t ParseInt32(std::string_view text) {
+  return ParseInteger(text, INT32_MIN, INT32_MAX);
+}
+
+// The shortest text that reads back as the same value; whole numbers have no
+// point, and minus zero is written as 0.
+std::string NumberText(double value) {
+  if (value == 0) return "0";
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end);
+}
+
+std::string LeadingBlankNumber(double value) {
+  return value < 0 ? NumberText(value) : " " + NumberText(value);
+}
+
+namespace {
+
+// Characters `from` (1-based) to `from + count - 1`, fewer when the text is
+// shorter (the old MID$).
+std::string Middle(std::string_view text, size_t from, size_t count) {
+  if (from == 0 || from > text.size()) return "";
+  return std::string(text.substr(from - 1, count));
+}
+
+std::string RightChars(std::string_view text, size_t count) {
+  return std::string(text.size() <= count ? text : text.substr(text.size() - count));
+}
+
+}  // namespace
+
+// yymmdd becomes mm-dd-yy (after trimming).
+std::string DateFromYymmdd(std::string_view yymmdd) {
+  std::string date = Trim(yymmdd);
+  return Middle(date, 3, 2) + "-" + Middle(date, 5, 2) + "-" + Middle(date, 1, 2);
+}
+
+// Every "/" replaced by "-".
+std::string DateWithDashes(std::string_view date) {
+  std::string dashed(date);
+  for (char& c : dashed) {
+    if (c == '/') c = '-';
+  }
+  return dashed;
+}
+
+// mm-dd-yyyy keeps its first six characters and its last two.
+std::string DateFromClockDate(std::string_view mmddyyyy) {
+  return Middle(mmddyyyy, 1, 6) + RightChars(mmddyyyy, 2);
+}
+
+// First two characters x 60 plus the last two, each by the number parse.
+int16_t MinuteFromHhmm(std::string_view hhmm) {
+  double hours = ParseNumber(Middle(hhmm, 1, 2));
+  double minutes = ParseNumber(RightChars(hhmm, 2));
+  return int16_t(std::lround(hours) * 60 + std::lround(minutes));
+}
+
+void SetLogonTimeFromClock() {
+  caller.logonTimeText = TimeText().substr(0, 5);
+  caller.logonMinute = int16_t(MinuteOfDay());
+}
+
+std::vector<std::string> ReadDropFileLines(const std::string& path) {
+  return ReadTextLines(ResolvePath(path));
+}
+
+// The whole file is replaced at once, so a BBS (or a door killed half-way)
+// never finds a half-written drop file.
+void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string contents;
+  for (const std::string& line : lines) contents += line + "\r\n";
+  ReplaceFileAtomically(ResolvePath(path), contents);
+}
+
+// The port is not open yet when a reader fails, so the message goes to the
+// local screen only.
+void EndWithReadError(const std::string& path, int seconds) {
+  if (!ConsoleActive()) ConsoleOpen(false);
+  ScreenBell();
+  ScreenPrint("Error reading " + path);
+  ScreenNewLine();
+  if (ConsoleActive()) ConsoleRender();
+  WaitSeconds(seconds);
+  EndProgram(1);
+}
+
+// ---------------------------------------------------------------------------
+// The generic line table (line-layout.h)
+
+void RequireLines(const std::vector<std::string>& lines, size_t count, const std::string& path) {
+  if (lines.size() < count) {
+    ThrowRunTimeError(kErrInputPastEnd, path + ": " + std::to_string(lines.size()) +
+                                            " lines, " + std::to_string(count) + " needed");
+  }
+}
+
+void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout) {
+  for (const LineField& field : layout) {
+    const std::string& line = lines.at(size_t(field.line - 1));
+    if (auto text = std::get_if<std::string CallerInfo::*>(&field.member)) {
+      caller.**text = field.form == LineForm::Trimmed ? Trim(line) : line;
+    } else if (auto int16 = std::get_if<int16_t CallerInfo::*>(&field.member)) {
+      caller.**int16 = ParseInt16(line);
+    } else if (auto int32 = std::get_if<int32_t CallerInfo::*>(&field.member)) {
+      caller.**int32 = ParseInt32(line);
+    } else if (auto real = std::get_if<double CallerInfo::*>(&field.member)) {
+      caller.**real = ParseNumber(line);
+    }
+  }
+}
+
+namespace {
+
+// A number in the field's form.
+std::string FieldNumber(double value, LineForm form) {
+  return form == LineForm::LeadingBlank ? LeadingBlankNumber(value) : NumberText(value);
+}
+
+}  // namespace
+
+void WriteLineFields(std::vector<std::string>& lines, std::span<const LineField> layout) {
+  for (const LineField& field : layout) {
+    const MemberRef& source =
+        std::holds_alternative<std::monostate>(field.writeFrom) ? field.member : field.writeFrom;
+    std::string& line = lines.at(size_t(field.line - 1));
+    if (auto text = std::get_if<std::string CallerInfo::*>(&source)) {
+      line = caller.**text;
+    } else if (auto int16 = std::get_if<int16_t CallerInfo::*>(&source)) {
+      line = FieldNumber(caller.**int16, field.form);
+    } else if (auto int32 = std::get_if<int32_t CallerInfo::*>(&source)) {
+      line = FieldNumber(caller.**int32, field.form);
+    } else if (auto real = std::get_if<double CallerInfo::*>(&source)) {
+      line = FieldNumber(caller.**real, field.form);
+    }
+  }
+}
