@@ -318,7 +318,9 @@ void ClearSignalFlags();
 void SystemVersion(int& major, int& minor);
 // Runs the sysop's command interpreter ($SHELL, else /bin/sh) interactively
 // on the sysop's terminal and waits for it; the working directory is restored
-// afterwards. Returns its exit status; a failure to start is a run-time error.
+// afterwards. Returns its exit status (128 + the signal that ended it); -1
+// without a sysop's terminal, when nothing is started. A failure to start is
+// a run-time error.
 int RunShell();
 
 // ---------------------------------------------------------------------------
@@ -331,6 +333,8 @@ std::optional<double> SerialSecondsUntilInput();
 // modes back (fatal signals).
 void SerialRestoreModeNow();
 void ConsoleRestoreModeNow();
+// console-terminal.cpp: the descriptor the renderer writes to (-1 when none).
+int ConsoleOutputFd();
 // signals.cpp: SIGHUP, SIGPIPE or SIGTERM arrived; the read end of the pipe
 // the handlers write to (-1 before InstallSignalHandlers), and emptying it.
 bool SignalCarrierLost();

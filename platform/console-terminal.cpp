@@ -1,0 +1,298 @@
+// The sysop's terminal: the local screen mirrored onto it, its keyboard in
+// raw mode, and its own mode given back on every way out.
+//
+// The renderer keeps a copy of what the terminal shows and sends only the
+// cells that differ (everything on the first frame and after a resume), in
+// SGR colours for the 16 PC colours and blink, with code page 437 as UTF-8
+// when the locale's character set is UTF-8 and as raw bytes otherwise. It
+// hides the terminal's cursor while drawing and leaves it where the screen's
+// cursor is. Frames are drawn when the door is about to block (sleeping or
+// waiting) and when the terminal is closed. Key decoding is keyboard.cpp's.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Code page 437 as UTF-8: the PC's glyphs for the control codes 1-31 and 127,
+// 0 as a blank, 255 as a no-break space.
+constexpr const char* kCp437Utf8[256] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  // 00
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  // 10
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",  // 20
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",  // 30
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",  // 40
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",  // 50
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",  // 60
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",  // 70
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",  // 80
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",  // 90
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",  // A0
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",  // B0
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",  // C0
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",  // D0
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",  // E0
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\xc2\xa0",  // F0
+};
+
+// Stand-ins for 0-31 and 127 on a terminal that takes raw bytes: sent as
+// they are, they would be control codes.
+constexpr char kAsciiControlGlyphs[] = " @@****o*o*mf!!*><|!PS_|^v><L-^v";
+
+struct Terminal {
+  bool active = false;
+  bool suspended = false;
+  int inFd = -1;
+  int outFd = -1;
+  bool ownsFd = false;
+  bool utf8 = false;
+  bool drawn = false;            // the terminal shows `shown`
+  Cell shown[kScreenRows][kScreenCols];
+  bool cursorShown = true;
+  int cursorRow = 0;             // where the terminal's cursor is, 0: unknown
+  int cursorCol = 0;
+  int attr = -1;                 // the terminal's current attribute, -1: unknown
+};
+Terminal terminal;
+
+// Plain data for the fatal-signal path: the descriptor and its saved mode.
+struct SavedMode {
+  int fd = -1;
+  int outFd = -1;
+  termios mode{};
+};
+SavedMode saved;
+bool exitHookInstalled = false;
+
+// Writes all bytes, waiting while the terminal is busy; a terminal that has
+// gone away takes nothing more.
+void WriteTerminal(std::string_view bytes) {
+  while (!bytes.empty() && terminal.outFd >= 0) {
+    ssize_t written = write(terminal.outFd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(size_t(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{terminal.outFd, POLLOUT, 0};
+      if (poll(&ready, 1, 1000) > 0) continue;
+    }
+    return;  // gone or stuck: the frame is dropped
+  }
+}
+
+// The character set of the user's locale, asked without changing ours (the
+// door's upper-casing must stay the C locale's).
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string previous = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
+}
+
+// Raw keyboard: every key at once, no echo, no signal keys, no flow control
+// keys, 8 bits through; output processing stays as it was.
+void EnterRawMode() {
+  if (saved.fd < 0) return;
+  termios raw = saved.mode;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(saved.fd, TCSANOW, &raw);
+}
+
+void LeaveRawMode() {
+  if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+}
+
+// At exit: the terminal's mode back even when nobody closed it.
+void RestoreAtExit() {
+  if (terminal.active) ConsoleRestoreModeNow();
+}
+
+// PC colours 0-7 (black, blue, green, cyan, red, magenta, brown, white) as
+// ANSI colour numbers.
+constexpr int kPcToAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The SGR sequence for a PC attribute: bright foregrounds as 90-97.
+std::string AttributeSequence(uint8_t attr) {
+  int fg = attr & 7;
+  bool bright = (attr & 8) != 0;
+  int bg = (attr >> 4) & 7;
+  bool blink = (attr & 0x80) != 0;
+  std::string sequence = "\x1b[0";
+  if (blink) sequence += ";5";
+  sequence += ";" + std::to_string((bright ? 90 : 30) + kPcToAnsiColor[fg]);
+  sequence += ";" + std::to_string(40 + kPcToAnsiColor[bg]) + "m";
+  return sequence;
+}
+
+std::string MoveSequence(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// The bytes that show one character on this terminal.
+std::string GlyphBytes(uint8_t ch) {
+  if (terminal.utf8) return kCp437Utf8[ch];
+  if (ch < 32) return std::string(1, kAsciiControlGlyphs[ch]);
+  if (ch == 127) return "^";
+  return std::string(1, char(ch));
+}
+
+// Opens the terminal VANTOR_CONSOLE names; false when there is none.
+bool OpenDescriptors(bool stdioIsLine) {
+  const char* value = std::getenv("VANTOR_CONSOLE");
+  std::string name = value != nullptr ? value : "";
+  if (name == "none") return false;
+  if (name.empty()) {
+    if (stdioIsLine || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    name = "stdio";
+  }
+  if (name == "stdio") {
+    if (stdioIsLine) return false;  // the caller's bytes are never the sysop's keys
+    terminal.inFd = STDIN_FILENO;
+    terminal.outFd = STDOUT_FILENO;
+    return true;
+  }
+  int fd;
+  do {
+    fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  terminal.inFd = terminal.outFd = fd;
+  terminal.ownsFd = true;
+  return true;
+}
+
+}  // namespace
+
+// Opens the sysop's terminal and takes it into raw mode.
+bool ConsoleOpen(bool stdioIsLine) {
+  if (terminal.active) return true;
+  terminal = Terminal{};
+  if (!OpenDescriptors(stdioIsLine)) {
+    terminal = Terminal{};
+    return false;
+  }
+  terminal.active = true;
+  terminal.utf8 = LocaleIsUtf8();
+  saved = SavedMode{};
+  saved.outFd = terminal.outFd;
+  if (isatty(terminal.inFd) && tcgetattr(terminal.inFd, &saved.mode) == 0) {
+    saved.fd = terminal.inFd;
+    EnterRawMode();
+  }
+  if (!exitHookInstalled) {
+    std::atexit(RestoreAtExit);
+    exitHookInstalled = true;
+  }
+  return true;
+}
+
+// The last frame, the cursor below it, the terminal's own mode back.
+void ConsoleClose() {
+  if (!terminal.active) return;
+  if (!terminal.suspended) {
+    ConsoleRender();
+    WriteTerminal("\x1b[0m" + MoveSequence(kScreenRows, 1) + "\r\n\x1b[?25h");
+  }
+  LeaveRawMode();
+  if (terminal.ownsFd) close(terminal.inFd);
+  terminal = Terminal{};
+  saved = SavedMode{};
+}
+
+bool ConsoleActive() { return terminal.active; }
+
+// Sends the cells that changed since the last frame, then the cursor.
+void ConsoleRender() {
+  if (!terminal.active || terminal.suspended) return;
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& cell = localScreen.cells[row - 1][col - 1];
+      Cell& shown = terminal.shown[row - 1][col - 1];
+      if (terminal.drawn && cell == shown) continue;
+      if (out.empty()) out = "\x1b[?25l";  // no cursor flying about while drawing
+      if (terminal.cursorRow != row || terminal.cursorCol != col) out += MoveSequence(row, col);
+      if (terminal.attr != cell.attr) {
+        out += AttributeSequence(cell.attr);
+        terminal.attr = cell.attr;
+      }
+      out += GlyphBytes(cell.ch);
+      shown = cell;
+      terminal.cursorRow = row;
+      // After the last column the terminal's cursor is in doubt (wrap).
+      terminal.cursorCol = col < kScreenCols ? col + 1 : 0;
+    }
+  }
+  terminal.drawn = true;
+  bool moved = terminal.cursorRow != localScreen.row || terminal.cursorCol != localScreen.col;
+  if (!out.empty() || moved) {
+    out += MoveSequence(localScreen.row, localScreen.col);
+    terminal.cursorRow = localScreen.row;
+    terminal.cursorCol = localScreen.col;
+  }
+  if (!out.empty() || terminal.cursorShown != localScreen.cursorVisible) {
+    if (localScreen.cursorVisible) out += "\x1b[?25h";
+    terminal.cursorShown = localScreen.cursorVisible;
+  }
+  WriteTerminal(out);
+}
+
+// The terminal back as the sysop's shell wants it: its own mode, cursor
+// shown, colours reset, screen cleared.
+void ConsoleSuspend() {
+  if (!terminal.active || terminal.suspended) return;
+  ConsoleRender();
+  WriteTerminal("\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
+  LeaveRawMode();
+  terminal.suspended = true;
+}
+
+// Raw mode again, and everything redrawn.
+void ConsoleResume() {
+  if (!terminal.active || !terminal.suspended) return;
+  EnterRawMode();
+  terminal.suspended = false;
+  terminal.drawn = false;
+  terminal.attr = -1;
+  terminal.cursorRow = terminal.cursorCol = 0;
+  WriteTerminal("\x1b[0m\x1b[2J");
+  ConsoleRender();
+}
+
+int ConsoleInputFd() { return terminal.active && !terminal.suspended ? terminal.inFd : -1; }
+
+int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
+
+std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
+
+// Async-signal-safe: the saved mode back, colours reset, cursor shown.
+void ConsoleRestoreModeNow() {
+  if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  if (saved.outFd >= 0) {
+    static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
+    ssize_t ignored = write(saved.outFd, kReset, sizeof kReset - 1);
+    (void)ignored;
+  }
+}

@@ -1,0 +1,134 @@
+// Operating-system services: the system's version and the sysop's shell.
+//
+// The version is the kernel's (DOS's version check only needs 3 or more).
+// The shell runs on the sysop's terminal, given back in its own mode while
+// the shell has it; the caller's line stays open and waits.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The working directory, "" when it cannot be named.
+std::string WorkingDirectory() {
+  char* path = getcwd(nullptr, 0);
+  if (path == nullptr) return "";
+  std::string directory = path;
+  std::free(path);
+  return directory;
+}
+
+// In the child: the sysop's terminal as standard input, output and error,
+// signals as a shell expects them, then the shell. Reports a failed exec
+// through `reportFd` (closed on a successful exec).
+[[noreturn]] void StartShellInChild(const std::string& shell, int in, int out, int reportFd) {
+  // A terminal that is not ours to control becomes the shell's own, so
+  // that it has job control.
+  if (in >= 0 && isatty(in) && tcgetsid(in) != getsid(0)) {
+    setsid();
+    ioctl(in, TIOCSCTTY, 0);
+  }
+  if (in >= 0 && in != STDIN_FILENO) dup2(in, STDIN_FILENO);
+  if (out >= 0 && out != STDOUT_FILENO) dup2(out, STDOUT_FILENO);
+  if (out >= 0 && out != STDERR_FILENO) dup2(out, STDERR_FILENO);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGPIPE, SIGCHLD, SIGTTOU}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+  int err = errno;
+  ssize_t ignored = write(reportFd, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
+}
+
+}  // namespace
+
+// The kernel's release as major.minor, at least 3.0.
+void SystemVersion(int& major, int& minor) {
+  major = 3;
+  minor = 0;
+  utsname name{};
+  if (uname(&name) != 0) return;
+  int kernelMajor = 0;
+  int kernelMinor = 0;
+  if (std::sscanf(name.release, "%d.%d", &kernelMajor, &kernelMinor) >= 1 && kernelMajor >= 3) {
+    major = kernelMajor;
+    minor = kernelMinor;
+  }
+}
+
+// $SHELL (else /bin/sh) on the sysop's terminal; waits for it.
+int RunShell() {
+  if (!ConsoleActive()) return -1;
+  const char* variable = std::getenv("SHELL");
+  std::string shell = variable != nullptr && *variable != '\0' ? variable : "/bin/sh";
+  std::string directory = WorkingDirectory();
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) ThrowFileError(errno, shell);
+  // A BBS may have started us with SIGCHLD ignored, which would make the
+  // child vanish before we could wait for it.
+  struct sigaction defaultChild {};
+  defaultChild.sa_handler = SIG_DFL;
+  sigemptyset(&defaultChild.sa_mask);
+  struct sigaction oldChild {};
+  sigaction(SIGCHLD, &defaultChild, &oldChild);
+
+  int in = ConsoleInputFd();
+  int out = ConsoleOutputFd();
+  ConsoleSuspend();
+  pid_t child = fork();
+  if (child == 0) StartShellInChild(shell, in, out, report[1]);
+  int forkErr = errno;
+  close(report[1]);
+
+  int status = 0;
+  int execErr = 0;
+  if (child > 0) {
+    ssize_t got;
+    do {
+      got = read(report[0], &execErr, sizeof execErr);
+    } while (got < 0 && errno == EINTR);
+    if (got != sizeof execErr) execErr = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(report[0]);
+  sigaction(SIGCHLD, &oldChild, nullptr);
+
+  // The shell may have left its own process group in the foreground.
+  if (in >= 0 && isatty(in) && tcgetsid(in) == getsid(0)) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction oldTtou {};
+    sigaction(SIGTTOU, &ignore, &oldTtou);
+    tcsetpgrp(in, getpgrp());
+    sigaction(SIGTTOU, &oldTtou, nullptr);
+  }
+  ConsoleResume();
+  if (!directory.empty() && chdir(directory.c_str()) != 0) {
+    // The directory went away while the shell ran; the door carries on where it is.
+  }
+
+  if (child < 0) ThrowRunTimeError(ErrorNumberFromErrno(forkErr), "fork for " + shell + ": " + std::strerror(forkErr));
+  if (execErr != 0) ThrowFileError(execErr, shell);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
