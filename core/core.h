@@ -74,6 +74,11 @@ struct EventState {
   double nextTickSeconds = 0;       // seconds after midnight of the next tick
   EventHandler carrierHandler = nullptr;
   bool carrierOn = false;
+  // Set by LeaveDoor once the drop file is written back: from then on no
+  // event is served, so nothing can end the call a second time.
+  bool endingCall = false;
+  // A termination signal in a local game has been served.
+  bool terminationServed = false;
 };
 extern EventState events;
 void ResetEvents();
@@ -118,6 +123,9 @@ struct InputState {
   double lastKeyTime = 0;        // seconds after midnight
   int16_t keyTimeoutSeconds = 0;
   int16_t noInputNewline = 0;    // one-shot
+  // Bytes the ANSI probe took off the line behind the terminal's reply; the
+  // next GetInput reads them before the line.
+  std::string lineLookahead;
 };
 extern InputState input;
 void ResetInputState();

@@ -1,0 +1,120 @@
+// LeaveDoor, the one orderly way out: the farewell ("Y"), the drop file
+// written back, the log-off texts and hang-up ("G"), the short VANTOR.ERR
+// line for a pending error, the line closed and the program ended.
+//
+// Hang-up: a modem line gets DTR down and up and "ATH1"; any other line
+// (stdio, an inherited descriptor, a pty) has no modem to talk to, so the
+// door closes its side instead. Once the drop file is written no event is
+// served any more, so nothing can leave a second time; a carrier loss
+// during the farewell still takes over before it (LeaveDoor "N").
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+
+namespace {
+
+constexpr int kLineWidth = 80;
+constexpr size_t kLongestMeasuredText = 78;
+constexpr const char* kErrorLogName = "VANTOR.ERR";
+
+// (80 - length) / 2 rounded to the nearest whole number, an exact half to
+// the even neighbour; the measured text counts at most 78 characters.
+int FarewellIndent(size_t measuredLength) {
+  int length = int(std::min(measuredLength, kLongestMeasuredText));
+  int space = kLineWidth - length;
+  int half = space / 2;
+  if (space % 2 != 0 && half % 2 != 0) ++half;
+  return half;
+}
+
+void ShowFarewell() {
+  NewLines(2);
+  std::string thanks = "Thank YOU FOR USING " + door.doorName;
+  ShowText(std::string(FarewellIndent(thanks.size()), ' ') + "Thank you for using ^" +
+               door.doorName + "^",
+           14, 0, 0, 0, 0, 0, 1, 0, 0);
+  NewLines(1);
+  std::string bbs = Trim(door.bbsName);
+  std::string wait = "PLEASE WAIT WHILE " + bbs + " RELOADS.";
+  ShowText(std::string(FarewellIndent(wait.size()), ' ') + "Please wait while |" + bbs +
+               "| reloads.",
+           11, 0, 0, 0, 0, 0, 0, 0, 0);
+  ShowText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0);
+  NewLines(2);
+}
+
+void WriteDropFileBack() {
+  UpdateTimeCounters();
+  if (WriteDropFile()) return;
+  ScreenBell();
+  ScreenPrint("Error writing " + caller.dropFilePath);
+  ScreenNewLine();
+}
+
+// Drops the call: DTR down and up and "ATH1" on a modem, else our side closed.
+void HangUp() {
+  ArmCarrierEvent(false);
+  WaitSeconds(2);
+  if (!SerialIsModemLine()) {
+    SerialClose();
+    return;
+  }
+  SerialSetDtr(false);
+  WaitSeconds(2);
+  SerialSetDtr(true);
+  WaitSeconds(2);
+  SerialSend("ATH1\r\n");
+  WaitSeconds(2);
+}
+
+void ShowLogOff() {
+  NewLines(1);
+  ShowText("Minutes Used:" + LeadingBlankNumber(caller.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0);
+  NewLines(1);
+  ShowText("Thanks for calling, " + caller.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0);
+}
+
+void RunLeaveDoor(const std::string& mode) {
+  CloseConfigFile();
+  if (mode == "Y") ShowFarewell();
+  if (mode == "G") caller.logoffOnExit = 1;
+  WriteDropFileBack();
+  events.endingCall = true;
+  if (caller.logoffOnExit == 1) {
+    ShowLogOff();
+    if (caller.isLocal == 0) HangUp();
+  }
+  if (door.pendingErrorNumber != 0) {
+    AppendErrorLog("Vantor: ERROR # " + SignedNumberText(door.pendingErrorNumber) + " ON " +
+                   DateText() + " AT " + TimeText());
+  }
+  if (caller.isLocal == 0 && SerialIsOpen()) SerialClose();
+}
+
+}  // namespace
+
+// Leaves the door in mode "Y", "N" or "G" (any other text acts as "N").
+void LeaveDoor(std::string_view mode) {
+  try {
+    RunLeaveDoor(UpperCase(mode));
+  } catch (const RunTimeError& error) {
+    OnFrameworkError(error);
+  }
+  ConsoleRender();
+  ConsoleClose();
+  EndProgram(0);
+}
+
+// " 53 " or "-5 ": a blank or minus sign, the digits, one blank.
+std::string SignedNumberText(long value) {
+  return (value < 0 ? "-" : " ") + std::to_string(std::labs(value)) + " ";
+}
+
+// Appends one CR LF line to VANTOR.ERR in the working directory.
+void AppendErrorLog(const std::string& line) {
+  AppendToFileLocked(ResolvePath(kErrorLogName), line + "\r\n");
+}

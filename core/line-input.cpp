@@ -1,0 +1,297 @@
+// Input from the caller's line and the sysop's keyboard: GetInput, the
+// keyboard time-out with its port reset, and the carrier-lost exit.
+//
+// GetInput works in passes: events are served, the carrier and the idle
+// time are checked, at most one byte from the line and one key from the
+// local keyboard are taken, and the time-out is tested. When a pass found
+// nothing to do, it blocks in WaitForActivity until a byte or a key arrives
+// or the next timed thing falls due (the tick, its own time-out, the
+// keyboard time-out, a port-reset window, a pending Esc), so a door waiting
+// for its caller uses no CPU.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+
+InputState input;
+
+void ResetInputState() { input = InputState{}; }
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+constexpr int kShortestKeyTimeout = 60;   // below this the limit is 300 s
+constexpr int kDefaultKeyTimeout = 300;
+// Idle windows (seconds, bounds included) in which the port is reset.
+struct IdleWindow {
+  double from, to;
+};
+constexpr IdleWindow kPortResetWindows[] = {{50, 55}, {110, 115}};
+
+// The longest single wait: a bound against anything unforeseen (a clock
+// step), not a poll interval.
+constexpr double kLongestWaitSeconds = 1.0;
+// While a lone Esc waits for the rest of its sequence.
+constexpr double kEscapeWaitSeconds = 0.025;
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+constexpr char kFirstTyped = 31;  // 31..127 are typed characters
+constexpr char kLastTyped = 127;
+
+// Local extended keys: character 0 + scan code.
+constexpr char kScanUp = 72;
+constexpr char kScanDown = 80;
+constexpr char kScanLeft = 75;
+constexpr char kScanRight = 77;
+constexpr char kScanHome = 71;
+
+constexpr int kTimeStepMinutes = 5;
+
+// Seconds from `since` to now, across midnight.
+double SecondsSince(double since) {
+  double now = NowSeconds();
+  if (now < since) now += kSecondsPerDay;
+  return now - since;
+}
+
+bool IsTyped(char c) { return uint8_t(c) >= uint8_t(kFirstTyped) && uint8_t(c) <= uint8_t(kLastTyped); }
+
+int EffectiveKeyTimeout() {
+  return input.keyTimeoutSeconds < kShortestKeyTimeout ? kDefaultKeyTimeout
+                                                       : input.keyTimeoutSeconds;
+}
+
+// The port reset applies to a remote caller on a serial device only: on
+// stdio, an inherited descriptor or a pty there is nothing to reopen.
+bool PortResetApplies() {
+  return (caller.isLocal == 0 || caller.connectSpeed != "LOCAL") && SerialIsOpen() &&
+         SerialIsModemLine();
+}
+
+// How GetInput's pass ends.
+enum class Outcome { Continue, EndWithRule, EndNow };
+
+// Echoes a typed character and applies word wrap and the length rule.
+Outcome TypeCharacter(char c, bool fromLine, int maxLength, int echoFg, int echoBg) {
+  if (fromLine) input.lastKeyTime = NowSeconds();
+  display.markupOff = 1;
+  ShowText(std::string(1, c), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0);
+  input.inputText += c;
+  if (display.cursorCol >= 80) {
+    size_t blank = input.inputText.rfind(' ');
+    if (blank == std::string::npos) return Outcome::Continue;
+    std::string tail = input.inputText.substr(blank + 1);
+    // The column of the tail's first character (the blank's 1-based position + 1).
+    int col = display.cursorCol - int(input.inputText.size()) + int(blank) + 1;
+    display.cursorCol = int16_t(std::max(1, col));
+    display.markupOff = 1;
+    ShowText(std::string(tail.size(), ' '), fromLine ? echoFg : 11, fromLine ? echoBg : 0, 0, 0,
+             0, 0, 0, 0, 0);
+    NewLines(1);
+    display.markupOff = 1;
+    ShowText(tail, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0);
+    return Outcome::EndNow;
+  }
+  if (maxLength > 0 && int(input.inputText.size()) >= maxLength) return Outcome::EndWithRule;
+  return Outcome::Continue;
+}
+
+// Backspace from either side: erases the last character on both screens.
+void EraseCharacter() {
+  if (input.inputText.empty()) return;
+  if (caller.screenDisplay == -1) ScreenPrint("\x1d \x1d");
+  if (caller.isLocal == 0) SendToCaller("\b \b");
+  input.inputText.pop_back();
+  display.cursorCol = int16_t(std::max(1, display.cursorCol - 1));
+}
+
+// One byte from the line: first what the ANSI probe left, then the kit's buffer.
+bool TakeLineByte(char& byte) {
+  if (!input.lineLookahead.empty()) {
+    byte = input.lineLookahead.front();
+    input.lineLookahead.erase(0, 1);
+    return true;
+  }
+  SerialPoll();
+  if (SerialBytesWaiting() <= 0) return false;
+  byte = char(SerialReadByte());
+  return true;
+}
+
+Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
+  if (byte == kBackspace) {
+    EraseCharacter();
+    return Outcome::Continue;
+  }
+  if (byte == kEnter) return Outcome::EndWithRule;
+  if (IsTyped(byte)) return TypeCharacter(byte, true, maxLength, echoFg, echoBg);
+  return Outcome::Continue;  // 0, Esc and other controls are ignored
+}
+
+Outcome HandleLocalKey(const std::string& key, int maxLength, int echoFg, int echoBg) {
+  input.lastKeyTime = NowSeconds();
+  if (key.size() == 2 && key[0] == '\0') {
+    switch (key[1]) {
+      case kScanUp:
+        timing.timeAdjust = int16_t(timing.timeAdjust - kTimeStepMinutes);
+        UpdateStatusLine();
+        break;
+      case kScanDown:
+        timing.timeAdjust = int16_t(timing.timeAdjust + kTimeStepMinutes);
+        UpdateStatusLine();
+        break;
+      case kScanLeft:
+        --caller.securityLevel;
+        UpdateStatusLine();
+        break;
+      case kScanRight:
+        ++caller.securityLevel;
+        UpdateStatusLine();
+        break;
+      case kScanHome:
+        ToggleHelpLine();
+        break;
+      default:
+        break;  // other extended keys have no use here
+    }
+    return Outcome::Continue;
+  }
+  if (key.size() != 1) return Outcome::Continue;
+  char c = key[0];
+  if (c == kEsc) {
+    if (chat.chatActive != 1) return Outcome::Continue;
+    input.inputText = std::string(1, kEsc);
+    return Outcome::EndNow;
+  }
+  if (c == kBackspace) {
+    EraseCharacter();
+    return Outcome::Continue;
+  }
+  if (c == kEnter) return Outcome::EndWithRule;
+  if (IsTyped(c)) return TypeCharacter(c, false, maxLength, echoFg, echoBg);
+  return Outcome::Continue;
+}
+
+// Seconds GetInput may block before something of its own falls due.
+double SecondsUntilDue(int timeoutSeconds, double start) {
+  double wait = std::min(kLongestWaitSeconds, SecondsUntilNextEvent());
+  if (timeoutSeconds != 0) {
+    wait = std::min(wait, std::abs(timeoutSeconds) - SecondsSince(start));
+  }
+  double idle = SecondsSince(input.lastKeyTime);
+  wait = std::min(wait, EffectiveKeyTimeout() - idle);
+  if (PortResetApplies()) {
+    for (const IdleWindow& window : kPortResetWindows) {
+      if (idle < window.from) wait = std::min(wait, window.from - idle);
+    }
+  }
+  if (KeyboardEscapePending()) wait = std::min(wait, kEscapeWaitSeconds);
+  return wait;
+}
+
+// Blocks for up to `seconds`; a millisecond more so that "more than"
+// limits have passed when it returns.
+void BlockFor(double seconds) {
+  int64_t milliseconds = int64_t(std::ceil(std::max(0.0, seconds) * 1000)) + 1;
+  WaitForActivity(milliseconds);
+}
+
+void EndWithRule() {
+  if (input.noInputNewline == 1) {
+    input.noInputNewline = 0;
+  } else {
+    NewLines(1);
+  }
+}
+
+void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
+  input.inputText.clear();
+  input.lastKeyTime = NowSeconds();
+  double start = input.lastKeyTime;
+  for (;;) {
+    ServiceEvents();
+    if (caller.isLocal == 0) CheckCarrier();
+    CheckKeyboardTimeout(input.lastKeyTime);
+
+    bool active = false;
+    Outcome outcome = Outcome::Continue;
+    char byte = 0;
+    if (caller.isLocal == 0 && TakeLineByte(byte)) {
+      active = true;
+      outcome = HandleLineByte(byte, maxLength, echoFg, echoBg);
+    }
+    if (outcome == Outcome::Continue) {
+      if (std::optional<std::string> key = KeyboardReadKey()) {
+        active = true;
+        outcome = HandleLocalKey(*key, maxLength, echoFg, echoBg);
+      }
+    }
+    if (outcome == Outcome::EndWithRule) {
+      EndWithRule();
+      return;
+    }
+    if (outcome == Outcome::EndNow) return;
+
+    if (timeoutSeconds != 0 && SecondsSince(start) > std::abs(timeoutSeconds)) {
+      input.inputText = "-1";
+      return;
+    }
+    if (!active) BlockFor(SecondsUntilDue(timeoutSeconds, start));
+  }
+}
+
+}  // namespace
+
+// Reads one answer from the caller or the sysop into inputText.
+void GetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
+  try {
+    RunGetInput(maxLength, timeoutSeconds, echoFg, echoBg);
+  } catch (const RunTimeError& error) {
+    OnFrameworkError(error);
+  }
+}
+
+// Ends the call after keyTimeoutSeconds without a key; resets a modem
+// line's port at 50-55 and 110-115 idle seconds.
+void CheckKeyboardTimeout(double lastKey) {
+  double idle = SecondsSince(lastKey);
+  if (input.keyTimeoutSeconds < kShortestKeyTimeout) input.keyTimeoutSeconds = kDefaultKeyTimeout;
+  if (idle > input.keyTimeoutSeconds) {
+    int minutes = input.keyTimeoutSeconds / 60;
+    int hundredths = (input.keyTimeoutSeconds % 60) * 100 / 60;
+    NewLines(2);
+    ShowText("Keyboard timeout after" + LeadingBlankNumber(minutes) + "." +
+                 std::to_string(hundredths) + " minutes . . .",
+             12, 0, 0, 1, 0, 0, 1, 1, 0);
+    WaitSeconds(3);
+    LeaveDoor("Y");
+  }
+  bool inWindow = std::any_of(std::begin(kPortResetWindows), std::end(kPortResetWindows),
+                              [idle](const IdleWindow& w) { return idle >= w.from && idle <= w.to; });
+  if (!inWindow || !PortResetApplies()) return;
+  ArmCarrierEvent(false);
+  SerialClose();
+  WaitSeconds(2);
+  OpenCallerLine();
+  if (!SerialCarrierLost()) {
+    ArmCarrierEvent(true);
+    caller.isLocal = 0;
+    return;
+  }
+  CheckCarrier();
+}
+
+// Returns while the carrier is present; otherwise the carrier-lost exit.
+void CheckCarrier() {
+  if (!SerialCarrierLost()) return;
+  ArmCarrierEvent(false);  // this exit serves the loss; the event must not too
+  if (caller.screenDisplay == -1) ShowCarrierLost();
+  RemoveMultiPlayerFiles(false);
+  LeaveDoor("N");
+}

@@ -1,0 +1,193 @@
+// Start-up: the command line, the configuration file, the drop file, the
+// sysop's terminal, the event traps, the caller's line and both screens.
+//
+// The command line is the arguments joined by one blank. On Linux "/" is the
+// path separator, so an IRQ suffix counts only at the very end: a last "/"
+// and one character, when the text before it names an existing file
+// ("/bbs/slambo.cfg/5") or the "/x" stands apart ("slambo.cfg /5").
+// The configuration file is read whole; the lines after line 4 stay in
+// door.configRest for the game. Failures before the sysop's terminal is
+// opened for the run open it first, so a sysop starting the door by hand
+// sees why it stopped.
+#include <string>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+
+DoorSettings door;
+
+void ResetDoorSettings() { door = DoorSettings{}; }
+
+namespace {
+
+constexpr int kLowestSystemMajor = 3;
+constexpr int kFrameworkConfigLines = 4;
+
+// Flow kind 2: RTS/CTS hardware handshake; speed 0 keeps the BBS's settings.
+constexpr int kDataBits = 8;
+constexpr int kNoParity = 0;
+constexpr long kKeepSpeed = 0;
+constexpr int kHardwareFlow = 2;
+
+// True once StartDoor has opened the sysop's terminal (for the run or for a
+// failure message).
+bool consoleOpened = false;
+
+void OpenConsoleForMessage() {
+  if (consoleOpened) return;
+  consoleOpened = true;
+  ConsoleOpen(false);
+}
+
+// Gives the terminal back and ends a door that could not start.
+[[noreturn]] void EndStartUp() {
+  ConsoleRender();
+  ConsoleClose();
+  EndProgram(1);
+}
+
+// Clears the whole local screen in white on black.
+void ClearLocalScreen() {
+  ScreenSetWindow(1, kScreenRows);
+  ScreenSetColor(7, 0);
+  ScreenClearWindow();
+}
+
+void PrintLocalLine(std::string_view text) {
+  ScreenPrint(text);
+  ScreenNewLine();
+}
+
+[[noreturn]] void EndForOldSystem() {
+  OpenConsoleForMessage();
+  ScreenBell();
+  ClearLocalScreen();
+  ScreenNewLine();
+  PrintLocalLine("This program requires the use of DOS 3.x and above!!");
+  ScreenBell();
+  ConsoleRender();
+  WaitSeconds(5);
+  EndStartUp();
+}
+
+[[noreturn]] void EndWithoutConfigPath() {
+  OpenConsoleForMessage();
+  ClearLocalScreen();
+  ScreenBell();
+  DrawBigText("ERROR!", "", 8, 20, ColorAttribute(12, 0));
+  ScreenMoveCursor(20, 20);
+  ScreenPrint("No Configuration file has been specified!");
+  ConsoleRender();
+  WaitSeconds(5);
+  EndStartUp();
+}
+
+[[noreturn]] void EndWithConfigurationError() {
+  OpenConsoleForMessage();
+  ScreenBell();
+  ScreenNewLine();
+  PrintLocalLine("Configuration error!  You must specify the path to one of the following:");
+  PrintLocalLine("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  PrintLocalLine("DORINFOx.DEF, SFDOORS.DAT or CHAIN.TXT.");
+  ConsoleRender();
+  WaitSeconds(2);
+  EndStartUp();
+}
+
+// Lines 1-4 of the configuration file; the rest is kept open for the game.
+void ReadConfiguration() {
+  std::vector<std::string> lines = ReadTextLines(ResolvePath(door.configFilePath));
+  if (lines.size() < kFrameworkConfigLines) {
+    ThrowRunTimeError(kErrInputPastEnd, door.configFilePath + ": fewer than four lines");
+  }
+  caller.dropFilePath = UpperCase(Trim(lines[0]));
+  door.bbsName = Trim(lines[1]);
+  door.sysopFullName = Trim(lines[2]) + " " + Trim(lines[3]);
+  door.configRest.assign(lines.begin() + kFrameworkConfigLines, lines.end());
+  door.configOpen = true;
+}
+
+void RunStartDoor(const std::vector<std::string>& arguments) {
+  InstallSignalHandlers();
+  int major = 0;
+  int minor = 0;
+  SystemVersion(major, minor);
+  if (major < kLowestSystemMajor) EndForOldSystem();
+
+  timing.timeAdjust = 0;
+  timing.doorStartMinute = int16_t(MinuteOfDay());
+  input.lastKeyTime = NowSeconds();
+  caller.userInfoWriteBack = 0;
+
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    door.commandLine += (i == 0 ? "" : " ") + arguments[i];
+  }
+  CommandLine commandLine = ParseCommandLine(arguments);
+  door.configFilePath = commandLine.configFilePath;
+  door.portIrq = commandLine.portIrq;
+  if (door.configFilePath.empty()) EndWithoutConfigPath();
+
+  try {
+    ReadConfiguration();
+    DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
+    if (kind == DropFileKind::None) EndWithConfigurationError();
+    ReadDropFile(kind);
+
+    caller.isLocal = caller.connectSpeed == "LOCAL" ? 1 : 0;
+    bool remote = caller.isLocal == 0;
+    if (!consoleOpened) {
+      consoleOpened = true;
+      ConsoleOpen(remote && SerialLineIsStdio(caller.comPort));
+    }
+    BindEventTraps();
+    if (remote) OpenCallerLine();
+    ClearScreen();
+  } catch (const RunTimeError& error) {
+    OpenConsoleForMessage();
+    OnFrameworkError(error);
+  }
+}
+
+}  // namespace
+
+// Splits the command line into the configuration path and the port IRQ.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (size_t i = 0; i < arguments.size(); ++i) joined += (i == 0 ? "" : " ") + arguments[i];
+  std::string text = Trim(joined);
+  CommandLine result;
+  result.configFilePath = text;
+  if (text.size() < 2 || text[text.size() - 2] != '/') return result;
+
+  std::string before = text.substr(0, text.size() - 2);
+  char irq = text.back();
+  bool standsApart = !before.empty() && before.back() == ' ';
+  std::string trimmedBefore = Trim(before);
+  bool namesFile = false;
+  if (!standsApart && !trimmedBefore.empty()) {
+    std::string resolved = ResolvePath(trimmedBefore);
+    namesFile = PathExists(resolved) && !IsDirectory(resolved);
+  }
+  if (!standsApart && !namesFile) return result;
+  result.configFilePath = trimmedBefore;
+  result.portIrq = int16_t(irq >= '0' && irq <= '9' ? irq - '0' : 0);
+  return result;
+}
+
+// Starts the door; ends the program itself when it cannot start.
+void StartDoor(const std::vector<std::string>& arguments) {
+  consoleOpened = false;
+  RunStartDoor(arguments);
+}
+
+// Opens the caller's COM port on its line as the serial kit expects.
+void OpenCallerLine() {
+  SerialOpen(caller.comPort, door.portIrq, kDataBits, kNoParity, kKeepSpeed, kHardwareFlow);
+}
+
+// The game has read its configuration lines.
+void CloseConfigFile() {
+  door.configOpen = false;
+  door.configRest.clear();
+}
