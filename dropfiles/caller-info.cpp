@@ -37,6 +37,11 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string TrimLeft(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? "" : std::string(text.substr(first));
+}
+
 // ASCII letters only, as DOS upper-cased names and answers.
 std::string UpperCase(std::string_view text) {
   std::string upper(text);

@@ -5,7 +5,6 @@
 //
 // The same pair serves USERINFO.DAT (userinfo-dat.cpp), whose DOOR.SYS is
 // read first and written last.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,8 +144,7 @@ void WriteDoorSys() {
   }
   lines[16] = caller.lastCallDate;
   lines[19] = caller.graphicsText;
-  const std::string& conference = caller.currentConference;
-  lines[23] = conference.substr(std::min(conference.find_first_not_of(' '), conference.size()));
+  lines[23] = TrimLeft(caller.currentConference);
   lines[37] = YesNo(caller.errorCorrecting == 1);
   WriteLineFields(lines, kDoorSysLayout);
   WriteDropFileLines(caller.dropFilePath, lines);

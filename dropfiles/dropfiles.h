@@ -158,6 +158,7 @@ struct CallerInfo {
   int16_t door32CommType = 0;  // 0 local, 1 serial, 2 telnet/socket
   int32_t door32Handle = 0;    // the line's descriptor, -1/0 for VANTOR_COM1
   std::string door32BbsId;
+  std::string door32SpeedText;  // line 3 as read (connectSpeed may be "LOCAL")
   int16_t door32Emulation = 0;
   std::vector<std::string> door32ExtraLines;  // lines after 11, as read
 
@@ -179,6 +180,8 @@ bool IsPcboardFamily(DropFileKind kind);
 
 // Blanks removed at both ends.
 std::string Trim(std::string_view text);
+// Leading blanks removed.
+std::string TrimLeft(std::string_view text);
 std::string UpperCase(std::string_view text);
 // The decimal-number parse: leading blanks skipped, the longest numeric
 // prefix taken, 0 when the text does not begin with a number.

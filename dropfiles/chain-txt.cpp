@@ -1,0 +1,109 @@
+// CHAIN.TXT: 21 lines, or 30 with the optional block; times in seconds. The
+// writer always writes all 30 lines, numbers with a leading blank, the time
+// left and the time used in seconds as 32-bit numbers (600 minutes is
+// 36000, never wrapped to 16 bits).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dropfiles/dropfiles.h"
+#include "dropfiles/line-layout.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kChainLines = 21;
+constexpr size_t kChainAllLines = 30;
+constexpr int32_t kSecondsPerMinute = 60;
+
+// Lines 3 (name), 13 (sysop), 14 (graphics), 15 (remote), 16 (seconds
+// left), 20 (speed), 21 (port) and 25 (seconds used) have rules of their own.
+constexpr LineField kChainLayout[] = {
+    {1, &CallerInfo::userRecord, LineForm::LeadingBlank},
+    {2, &CallerInfo::aliasName},
+    {4, &CallerInfo::chainLine4},
+    {5, &CallerInfo::chainLine5},
+    {6, &CallerInfo::chainLine6},
+    {7, &CallerInfo::chainLine7},
+    {8, &CallerInfo::lastCallDate, LineForm::Trimmed},
+    {9, &CallerInfo::chainLine9},
+    {10, &CallerInfo::screenLength, LineForm::LeadingBlank},
+    {11, &CallerInfo::securityLevel, LineForm::LeadingBlank},
+    {12, &CallerInfo::chainLine12, LineForm::LeadingBlank},
+    {17, &CallerInfo::chainLine17},
+    {18, &CallerInfo::chainLine18},
+    {19, &CallerInfo::chainLine19},
+};
+
+// The optional block, read whole when the file goes on after line 21.
+constexpr LineField kChainOptionalLayout[] = {
+    {22, &CallerInfo::systemName},
+    {23, &CallerInfo::chainLine23},
+    {24, &CallerInfo::logonSecond, LineForm::LeadingBlank},
+    {26, &CallerInfo::uploadKTotal, LineForm::LeadingBlank},
+    {27, &CallerInfo::uploads, LineForm::LeadingBlank},
+    {28, &CallerInfo::downloadKTotal, LineForm::LeadingBlank},
+    {29, &CallerInfo::downloads, LineForm::LeadingBlank},
+    {30, &CallerInfo::dataBitsText},
+};
+constexpr size_t kSecondsUsedLine = 25;
+
+// Seconds in a 32-bit line as whole minutes (integer division).
+int16_t MinutesFromSeconds(const std::string& line) {
+  int32_t minutes = ParseInt32(line) / kSecondsPerMinute;
+  if (minutes < INT16_MIN || minutes > INT16_MAX) {
+    ThrowRunTimeError(kErrOverflow, "seconds \"" + line + "\" outside a 16-bit minute count");
+  }
+  return int16_t(minutes);
+}
+
+std::string SecondsText(int16_t minutes) {
+  return LeadingBlankNumber(double(int32_t(minutes) * kSecondsPerMinute));
+}
+
+}  // namespace
+
+void ReadChainTxt() {
+  caller.dropFileKind = DropFileKind::ChainTxt;
+  const std::string& path = caller.dropFilePath;
+  std::vector<std::string> lines = ReadDropFileLines(path);
+  RequireLines(lines, kChainLines, path);
+
+  ReadLineFields(lines, kChainLayout);
+  caller.userName = Trim(lines[2]);
+  size_t blank = caller.userName.find(' ');
+  if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
+  caller.chainLine23 = lines[12];
+  caller.isSysop = ParseInt16(lines[12]);
+  if (lines[13].find('1') != std::string::npos) caller.ansiGraphics = -1;
+  caller.isLocal = ParseNumber(lines[14]) == 1 ? 0 : 1;
+  caller.timeLeftAtEntry = MinutesFromSeconds(lines[15]);
+  caller.connectSpeed = lines[19].find("KB") != std::string::npos ? "LOCAL" : Trim(lines[19]);
+  caller.comPortText = lines[20];
+  caller.comPort = ParseInt16(lines[20]);
+
+  if (lines.size() > kChainLines) {
+    RequireLines(lines, kChainAllLines, path);  // a block cut short is a read error
+    ReadLineFields(lines, kChainOptionalLayout);
+    caller.minutesUsed = MinutesFromSeconds(lines[kSecondsUsedLine - 1]);
+  }
+  caller.screenDisplay = -1;
+  caller.nodeNumber = 1;
+  SetLogonTimeFromClock();
+  caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
+}
+
+void WriteChainTxt() {
+  std::vector<std::string> lines(kChainAllLines);
+  lines[2] = caller.userName;
+  lines[12] = LeadingBlankNumber(caller.isSysop);
+  lines[13] = caller.ansiGraphics == -1 ? "1" : "0";
+  lines[14] = caller.isLocal == 1 ? "0" : "1";
+  lines[15] = SecondsText(caller.timeLeft);
+  lines[19] = caller.connectSpeed;
+  lines[20] = LeadingBlankNumber(caller.comPort);
+  lines[kSecondsUsedLine - 1] = SecondsText(caller.minutesUsed);
+  WriteLineFields(lines, kChainLayout);
+  WriteLineFields(lines, kChainOptionalLayout);
+  WriteDropFileLines(caller.dropFilePath, lines);
+}

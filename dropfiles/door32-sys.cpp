@@ -1,0 +1,81 @@
+// DOOR32.SYS: the drop file of today's BBSes. Eleven lines (comm type,
+// handle, speed, BBS id, user record, real name, alias, level, minutes
+// left, emulation, node), each trimmed when read; lines after the 11th are
+// kept and written back as read.
+//
+// Comm type 0 is a call at the BBS machine. Types 1 (serial) and 2
+// (telnet or socket) run on COM1: a handle above 0 is a descriptor the BBS
+// passes on (the line "fd:<handle>"); -1 or 0 leaves the line that
+// VANTOR_COM1 names (stdio by default), as BBSes that hand the caller over
+// on standard input and output write it.
+#include <string>
+#include <vector>
+
+#include "dropfiles/dropfiles.h"
+#include "dropfiles/line-layout.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kDoor32Lines = 11;
+constexpr int16_t kCommLocal = 0;
+constexpr int16_t kDoor32Port = 1;
+constexpr int16_t kEmulationAnsi = 1;  // 1 ANSI, 2 AVATAR, 3 RIP, 4 all
+constexpr int16_t kEmulationAll = 4;
+
+// Line 3 (the speed) and line 6 (the name, also the first name) have rules
+// of their own.
+constexpr LineField kDoor32Layout[] = {
+    {1, &CallerInfo::door32CommType},
+    {2, &CallerInfo::door32Handle},
+    {3, &CallerInfo::door32SpeedText},
+    {4, &CallerInfo::door32BbsId},
+    {5, &CallerInfo::userRecord},
+    {6, &CallerInfo::userName},
+    {7, &CallerInfo::aliasName},
+    {8, &CallerInfo::securityLevel},
+    {9, &CallerInfo::timeLeftAtEntry, LineForm::Plain, &CallerInfo::timeLeft},
+    {10, &CallerInfo::door32Emulation},
+    {11, &CallerInfo::nodeNumber},
+};
+
+}  // namespace
+
+void ReadDoor32Sys() {
+  caller.dropFileKind = DropFileKind::Door32Sys;
+  const std::string& path = caller.dropFilePath;
+  std::vector<std::string> lines = ReadDropFileLines(path);
+  RequireLines(lines, kDoor32Lines, path);
+  caller.door32ExtraLines.assign(lines.begin() + kDoor32Lines, lines.end());
+  lines.resize(kDoor32Lines);
+  for (std::string& line : lines) line = Trim(line);
+
+  ReadLineFields(lines, kDoor32Layout);
+  caller.isSysop = caller.userRecord == 1 ? 1 : 0;
+  size_t blank = caller.userName.find(' ');
+  if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
+  // ANSI, AVATAR, RIP and "all" terminals all take ANSI.
+  bool ansi = caller.door32Emulation >= kEmulationAnsi && caller.door32Emulation <= kEmulationAll;
+  caller.ansiGraphics = ansi ? -1 : 0;
+  caller.screenDisplay = -1;
+  SetLogonTimeFromClock();
+
+  if (caller.door32CommType == kCommLocal) {
+    caller.comPort = 0;
+    caller.connectSpeed = "LOCAL";
+  } else {
+    caller.comPort = kDoor32Port;
+    caller.connectSpeed = caller.door32SpeedText;
+    if (caller.door32Handle > 0) {
+      SerialSetLineName(kDoor32Port, "fd:" + std::to_string(caller.door32Handle));
+    }
+  }
+  caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
+}
+
+void WriteDoor32Sys() {
+  std::vector<std::string> lines(kDoor32Lines);
+  WriteLineFields(lines, kDoor32Layout);
+  lines.insert(lines.end(), caller.door32ExtraLines.begin(), caller.door32ExtraLines.end());
+  WriteDropFileLines(caller.dropFilePath, lines);
+}

@@ -1,0 +1,135 @@
+// Which drop file a path names, and the dispatch to its reader and writer.
+//
+// The kind is chosen by the end of the upper-cased path, in a fixed order
+// (first match wins); DOOR32.SYS is tested first. ReadDropFile is the
+// readers' error trap: a run-time error while reading ends the door through
+// ReportErrorAndEnd. The writers run under the trap of whoever calls
+// WriteDropFile (LeaveDoor's).
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "dropfiles/dropfiles.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kUserinfoNameLength = 12;  // "USERINFO.DAT"
+
+// How a table row matches: the path ends in the text, or its last
+// `window` characters contain it.
+enum class Match { EndsWith, LastCharactersContain };
+
+struct KindRule {
+  std::string_view text;
+  Match match;
+  size_t window;
+  DropFileKind kind;
+};
+
+constexpr KindRule kKindRules[] = {
+    {"DOOR32.SYS", Match::EndsWith, 0, DropFileKind::Door32Sys},
+    {"PCBOARD.SYS", Match::EndsWith, 0, DropFileKind::PcboardSys},
+    {"USERS.SYS", Match::EndsWith, 0, DropFileKind::UsersSys},
+    {"DOOR.SYS", Match::EndsWith, 0, DropFileKind::DoorSys},
+    {"CALLINFO.BBS", Match::EndsWith, 0, DropFileKind::CallInfoBbs},
+    {"CHAIN.TXT", Match::EndsWith, 0, DropFileKind::ChainTxt},
+    {"DORINFO", Match::LastCharactersContain, 12, DropFileKind::DorInfoDef},
+    {"SFDOORS.DAT", Match::EndsWith, 0, DropFileKind::SfdoorsDat},
+    {"USERINFO.DAT", Match::EndsWith, 0, DropFileKind::UserinfoDat},
+};
+
+bool RuleMatches(const KindRule& rule, std::string_view path) {
+  if (rule.match == Match::EndsWith) return path.ends_with(rule.text);
+  std::string_view tail = path.size() > rule.window ? path.substr(path.size() - rule.window) : path;
+  return tail.find(rule.text) != std::string_view::npos;
+}
+
+// Restores caller.dropFilePath when it goes out of scope.
+class DropFilePathSwap {
+ public:
+  explicit DropFilePathSwap(std::string path) : saved_(caller.dropFilePath) {
+    caller.dropFilePath = std::move(path);
+  }
+  ~DropFilePathSwap() { caller.dropFilePath = saved_; }
+  DropFilePathSwap(const DropFilePathSwap&) = delete;
+  DropFilePathSwap& operator=(const DropFilePathSwap&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// USERINFO.DAT: the DOOR.SYS beside it first, then USERINFO.DAT on top.
+void ReadUserinfoWithDoorSys() {
+  {
+    DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
+    ReadDoorSys();
+  }
+  ReadUserinfoDat();
+}
+
+// USERINFO.DAT only after the game's log-off command; its DOOR.SYS always.
+void WriteUserinfoWithDoorSys() {
+  if (caller.userInfoWriteBack == 1) WriteUserinfoDat();
+  DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
+  WriteDoorSys();
+}
+
+struct KindProcedures {
+  DropFileKind kind;
+  void (*read)();
+  void (*write)();
+};
+
+constexpr KindProcedures kKindProcedures[] = {
+    {DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
+    {DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
+    {DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
+    {DropFileKind::CallInfoBbs, ReadCallInfoBbs, WriteCallInfoBbs},
+    {DropFileKind::ChainTxt, ReadChainTxt, WriteChainTxt},
+    {DropFileKind::DorInfoDef, ReadDorInfoDef, WriteDorInfoDef},
+    {DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteSfdoorsDat},
+    {DropFileKind::UserinfoDat, ReadUserinfoWithDoorSys, WriteUserinfoWithDoorSys},
+    {DropFileKind::Door32Sys, ReadDoor32Sys, WriteDoor32Sys},
+};
+
+const KindProcedures* ProceduresOf(DropFileKind kind) {
+  for (const KindProcedures& entry : kKindProcedures) {
+    if (entry.kind == kind) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The path is upper-cased here as well, so a caller's own text works too.
+DropFileKind DropFileKindForPath(std::string_view upperPath) {
+  std::string path = UpperCase(upperPath);
+  for (const KindRule& rule : kKindRules) {
+    if (RuleMatches(rule, path)) return rule.kind;
+  }
+  return DropFileKind::None;
+}
+
+void ReadDropFile(DropFileKind kind) {
+  const KindProcedures* procedures = ProceduresOf(kind);
+  if (procedures == nullptr) return;
+  try {
+    procedures->read();
+  } catch (const RunTimeError& error) {
+    ReportErrorAndEnd(error.number, error.line);
+  }
+}
+
+bool WriteDropFile() {
+  const KindProcedures* procedures = ProceduresOf(caller.dropFileKind);
+  if (procedures == nullptr) return false;
+  procedures->write();
+  return true;
+}
+
+// The last 12 characters ("USERINFO.DAT") become "DOOR.SYS".
+std::string DoorSysBesideUserinfo(const std::string& path) {
+  size_t keep = path.size() > kUserinfoNameLength ? path.size() - kUserinfoNameLength : 0;
+  return path.substr(0, keep) + "DOOR.SYS";
+}
