@@ -25,6 +25,7 @@ struct TestClock {
   bool active = false;
   std::chrono::sys_days date{};
   double seconds = 0;  // after midnight, 0 <= seconds < 86400
+  std::chrono::sys_days startDate{};  // MonotonicSeconds counts from here
 };
 TestClock testClock;
 
@@ -107,7 +108,8 @@ void SleepMilliseconds(int64_t milliseconds) {
 // The test clock's days and seconds as one count, or the monotonic clock.
 double MonotonicSeconds() {
   if (testClock.active) {
-    return double(testClock.date.time_since_epoch().count()) * kSecondsPerDay + testClock.seconds;
+    // Counted from the day the clock was set, so that fractions stay exact.
+    return double((testClock.date - testClock.startDate).count()) * kSecondsPerDay + testClock.seconds;
   }
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -118,6 +120,7 @@ double MonotonicSeconds() {
 void UseTestClock(int year, int month, int day, double secondsAfterMidnight) {
   testClock.active = true;
   testClock.date = std::chrono::sys_days{std::chrono::year{year} / month / day};
+  testClock.startDate = testClock.date;
   testClock.seconds = 0;
   AdvanceTestClock(secondsAfterMidnight);
 }

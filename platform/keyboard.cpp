@@ -206,13 +206,13 @@ std::vector<DecodedKey> DecodeKeys(std::string& pending, std::string_view bytes,
       continue;
     }
     int generic = GenericSequenceLength(rest);
-    if (generic > 0) {
-      rest.remove_prefix(size_t(generic));  // a key we have no use for
-      continue;
-    }
     if ((match.prefix || generic < 0) && !final) {
       pending = rest;  // the rest of the sequence is still on its way
       break;
+    }
+    if (generic > 0) {
+      rest.remove_prefix(size_t(generic));  // a key we have no use for
+      continue;
     }
     // A lone Esc: the key itself, and what follows is typed on its own.
     decoder.EmitByte(kEsc);
@@ -247,7 +247,8 @@ void KeyboardPoll() {
       FeedBytes(std::string_view(buffer, size_t(got)));
     }
   }
-  if (KeyboardEscapePending() && (KeyboardEscapeSecondsLeft() <= 0 || keyboard.inputEnded)) {
+  // The microsecond allows for rounding when a wait ends exactly at the time.
+  if (KeyboardEscapePending() && (KeyboardEscapeSecondsLeft() <= 1e-6 || keyboard.inputEnded)) {
     QueueKeys(DecodeKeys(keyboard.pending, {}, true));
   }
 }

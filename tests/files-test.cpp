@@ -1,0 +1,326 @@
+// DOS names on Linux, file reads and writes, shared-file replace and append,
+// and the errno-to-error-table mapping of every failure.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/test-support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `call` and expects the run-time error `number` naming `path`.
+void ExpectRunTimeError(const std::function<void()>& call, int number, const std::string& path = "") {
+  try {
+    call();
+    ADD_FAILURE() << "no run-time error, expected " << number;
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, number) << error.what();
+    if (!path.empty()) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_ino;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetDoorState(); }
+  void TearDown() override { FailNextFileCalls(0, 0); }
+  ScratchDirectory scratch;
+};
+
+struct ResolveCase {
+  int line;
+  const char* rule;
+  std::string name;
+  std::string resolved;
+};
+
+TEST_F(FilesTest, ResolvePathMatchesEachComponentIgnoringCase) {
+  scratch.Write("door.sys", "");
+  scratch.Write("Users/PLAYER.DAT", "");
+  scratch.Write("GameFiles/sub/Deep.txt", "");
+  scratch.Write("Twin", "");
+  scratch.Write("TWIN", "");
+  std::string root = scratch.path();
+  std::string dosRoot = root;
+  for (char& c : dosRoot) c = c == '/' ? '\\' : c;
+
+  const ResolveCase cases[] = {
+      {__LINE__, "the exact name", "door.sys", "door.sys"},
+      {__LINE__, "another letter case", "DOOR.SYS", "door.sys"},
+      {__LINE__, "backslash separates", "USERS\\player.dat", "Users/PLAYER.DAT"},
+      {__LINE__, "every component", "gamefiles/SUB/deep.TXT", "GameFiles/sub/Deep.txt"},
+      {__LINE__, "an absolute DOS name with a drive letter", "C:" + dosRoot + "\\USERS\\PLAYER.DAT",
+       root + "/Users/PLAYER.DAT"},
+      {__LINE__, "a new file in an existing folder", "USERS\\NEW.DAT", "Users/NEW.DAT"},
+      {__LINE__, "after the first miss the rest stays as spelled", "NOPE\\users\\X", "NOPE/users/X"},
+      {__LINE__, "a folder's trailing separator stays", "users\\", "Users/"},
+      {__LINE__, "an exact match wins over other cases", "Twin", "Twin"},
+      {__LINE__, "of several matches the first in byte order", "twin", "TWIN"},
+      {__LINE__, "a dot component", ".\\DOOR.sys", "./door.sys"},
+      {__LINE__, "doubled separators collapse", "users\\\\player.DAT", "Users/PLAYER.DAT"},
+      {__LINE__, "empty", "", ""},
+  };
+  for (const ResolveCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    EXPECT_EQ(ResolvePath(row.name), row.resolved);
+  }
+}
+
+struct SplitCase {
+  int line;
+  const char* rule;
+  std::string contents;
+  std::vector<std::string> lines;
+};
+
+const SplitCase kSplitCases[] = {
+    {__LINE__, "CR LF line ends", "one\r\ntwo\r\n", {"one", "two"}},
+    {__LINE__, "LF line ends", "one\ntwo\n", {"one", "two"}},
+    {__LINE__, "no last line end", "one\r\ntwo", {"one", "two"}},
+    {__LINE__, "a CR at the very end ends the line", "one\r", {"one"}},
+    {__LINE__, "mixed ends and empty lines", "a\n\r\n\nb", {"a", "", "", "b"}},
+    {__LINE__, "a CR inside a line stays", "a\rb\r\n", {"a\rb"}},
+    {__LINE__, "a DOS end-of-file mark is no line", "a\r\n\x1a", {"a"}},
+    {__LINE__, "an empty file has no lines", "", {}},
+    {__LINE__, "one line end is one empty line", "\r\n", {""}},
+    {__LINE__, "8-bit bytes pass", "\xc9\xcd\xbb\r\n", {"\xc9\xcd\xbb"}},
+};
+
+TEST_F(FilesTest, TextLinesEndInCrLfOrLfAndTheLastMayLackItsEnd) {
+  for (const SplitCase& row : kSplitCases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    EXPECT_EQ(SplitTextLines(row.contents), row.lines);
+  }
+  scratch.Write("lines.txt", "x\ny\r\nz");
+  EXPECT_EQ(ReadTextLines("lines.txt"), (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(FilesTest, WholeFileWritesKeepTheFileItself) {
+  WriteWholeFile("DOOR.SYS", "first version, longer\r\n");
+  chmod("DOOR.SYS", 0640);
+  ino_t inode = InodeOf("DOOR.SYS");
+  WriteWholeFile("DOOR.SYS", "second\r\n");
+  EXPECT_EQ(ReadWholeFile("DOOR.SYS"), "second\r\n");
+  EXPECT_EQ(InodeOf("DOOR.SYS"), inode);
+  EXPECT_EQ(ModeOf("DOOR.SYS"), 0640u);
+  EXPECT_EQ(FileLength("DOOR.SYS"), 8);
+  EXPECT_TRUE(PathExists("DOOR.SYS"));
+  EXPECT_FALSE(IsDirectory("DOOR.SYS"));
+  MakeDirectory("USERS");
+  EXPECT_TRUE(IsDirectory("USERS"));
+  RemoveFile("DOOR.SYS");
+  EXPECT_FALSE(PathExists("DOOR.SYS"));
+  EXPECT_FALSE(PathExists(""));
+}
+
+TEST_F(FilesTest, AtomicReplaceRenamesANewFileWithTheOldMode) {
+  scratch.Write("LASTCHMP.DAT", "old champion\r\n");
+  chmod("LASTCHMP.DAT", 0604);
+  ino_t inode = InodeOf("LASTCHMP.DAT");
+  ReplaceFileAtomically("LASTCHMP.DAT", "new champion\r\n");
+  EXPECT_EQ(scratch.Read("LASTCHMP.DAT"), "new champion\r\n");
+  EXPECT_NE(InodeOf("LASTCHMP.DAT"), inode) << "readers keep the old file whole";
+  EXPECT_EQ(ModeOf("LASTCHMP.DAT"), 0604u);
+
+  ReplaceFileAtomically("NEW.DAT", "made\r\n");
+  EXPECT_EQ(scratch.Read("NEW.DAT"), "made\r\n");
+
+  fs::create_symlink("LASTCHMP.DAT", "LINK.DAT");
+  ReplaceFileAtomically("LINK.DAT", "through the link\r\n");
+  EXPECT_TRUE(fs::is_symlink("LINK.DAT")) << "a link stays a link";
+  EXPECT_EQ(scratch.Read("LASTCHMP.DAT"), "through the link\r\n");
+
+  FailNextFileCalls(ENOSPC);
+  ExpectRunTimeError([] { ReplaceFileAtomically("LASTCHMP.DAT", "lost"); }, kErrDiskFull, "LASTCHMP.DAT");
+  EXPECT_EQ(scratch.Read("LASTCHMP.DAT"), "through the link\r\n");
+
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"LASTCHMP.DAT", "LINK.DAT", "NEW.DAT"})) << "no temporary left";
+}
+
+TEST_F(FilesTest, LockedAppendsFromTwoProcessesNeverTear) {
+  constexpr int kLines = 300;
+  // Lines longer than one small write, as a shared log's lines can be.
+  const std::string padding(700, '.');
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        AppendToFileLocked("SLAMBO.LOG", "node " + std::to_string(child) + " " + padding + "\r\n");
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines = ReadTextLines("SLAMBO.LOG");
+  ASSERT_EQ(lines.size(), size_t(2 * kLines));
+  int counts[2] = {0, 0};
+  for (const std::string& line : lines) {
+    bool whole = line == "node 0 " + padding || line == "node 1 " + padding;
+    ASSERT_TRUE(whole) << line.substr(0, 40);
+    ++counts[line[5] - '0'];
+  }
+  EXPECT_EQ(counts[0], kLines);
+  EXPECT_EQ(counts[1], kLines);
+}
+
+TEST_F(FilesTest, FileLockHoldsALockFileBesideTheData) {
+  scratch.Write("TOPTEN.DAT", "");
+  // Another process asks for the lock without waiting; exit 1 means held.
+  auto heldElsewhere = [] {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open("TOPTEN.DAT.lock", O_RDWR | O_CREAT, 0666);
+      _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  };
+  {
+    FileLock lock("TOPTEN.DAT");
+    EXPECT_TRUE(PathExists("TOPTEN.DAT.lock"));
+    EXPECT_TRUE(heldElsewhere());
+  }
+  EXPECT_FALSE(heldElsewhere());
+}
+
+TEST_F(FilesTest, ByteRangesAreReadAndWrittenInPlace) {
+  scratch.Write("PCBOARD.SYS", "0123456789");
+  ino_t inode = InodeOf("PCBOARD.SYS");
+  WriteFileBytes("PCBOARD.SYS", 3, "ab");
+  EXPECT_EQ(scratch.Read("PCBOARD.SYS"), "012ab56789") << "length and the other bytes kept";
+  EXPECT_EQ(InodeOf("PCBOARD.SYS"), inode);
+  EXPECT_EQ(ReadFileBytes("PCBOARD.SYS", 2, 3), "2ab");
+  EXPECT_EQ(ReadFileBytes("PCBOARD.SYS", 0, 10), "012ab56789");
+  EXPECT_EQ(ReadFileBytes("PCBOARD.SYS", 10, 0), "");
+  WriteFileBytes("PCBOARD.SYS", 9, "XY");
+  EXPECT_EQ(scratch.Read("PCBOARD.SYS"), "012ab5678XY") << "a write past the end extends";
+  ExpectRunTimeError([] { ReadFileBytes("PCBOARD.SYS", 8, 4); }, kErrInputPastEnd, "PCBOARD.SYS");
+  ExpectRunTimeError([] { WriteFileBytes("MISSING.SYS", 0, "x"); }, kErrFileNotFound, "MISSING.SYS");
+}
+
+struct ErrnoCase {
+  int line;
+  int err;
+  bool onDirectory;
+  int number;
+};
+
+const ErrnoCase kErrnoCases[] = {
+    {__LINE__, ENOENT, false, kErrFileNotFound},
+    {__LINE__, ENOENT, true, kErrPathNotFound},
+    {__LINE__, ENOTDIR, false, kErrPathNotFound},
+    {__LINE__, EACCES, false, kErrPermissionDenied},
+    {__LINE__, EPERM, false, kErrPermissionDenied},
+    {__LINE__, EROFS, false, kErrPermissionDenied},
+    {__LINE__, ENOSPC, false, kErrDiskFull},
+    {__LINE__, EDQUOT, false, kErrDiskFull},
+    {__LINE__, EIO, false, kErrDeviceIoError},
+    {__LINE__, EEXIST, false, kErrFileAlreadyExists},
+    {__LINE__, ENAMETOOLONG, false, kErrBadFileName},
+    {__LINE__, ENXIO, false, kErrDeviceUnavailable},
+    {__LINE__, EISDIR, false, kErrPathFileAccess},
+    {__LINE__, ENOTEMPTY, false, kErrPathFileAccess},
+    {__LINE__, EBUSY, false, kErrPathFileAccess},
+    {__LINE__, EMLINK, false, kErrPathFileAccess},  // anything else
+};
+
+TEST(ErrorsTest, ErrnoMapsOntoTheErrorTable) {
+  for (const ErrnoCase& row : kErrnoCases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": errno " << row.err);
+    EXPECT_EQ(ErrorNumberFromErrno(row.err, row.onDirectory), row.number);
+  }
+}
+
+TEST(ErrorsTest, EndProgramThrowsTheProgramsEnd) {
+  EXPECT_EQ(RunUntilExit([] { EndProgram(3); }), 3);
+  EXPECT_EQ(RunUntilExit([] {}), -1);
+  ExpectRunTimeError([] { ThrowRunTimeError(kErrOverflow, "member", 12); }, kErrOverflow, "member");
+  try {
+    ThrowRunTimeError(kErrOverflow, "member", 12);
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.line, 12);
+  }
+}
+
+struct FailureCase {
+  int line;
+  const char* rule;
+  std::function<void()> call;
+  int number;
+  std::string path;
+};
+
+TEST_F(FilesTest, FailedFileCallsAreRunTimeErrorsNamingThePath) {
+  MakeDirectory("FOLDER");
+  const FailureCase cases[] = {
+      {__LINE__, "a missing file", [] { ReadWholeFile("MISSING.DAT"); }, kErrFileNotFound, "MISSING.DAT"},
+      {__LINE__, "a missing folder", [] { ReadWholeFile("NOFOLDER/X.DAT"); }, kErrPathNotFound, "NOFOLDER/X.DAT"},
+      {__LINE__, "writing into a missing folder", [] { WriteWholeFile("NOFOLDER/X.DAT", "x"); },
+       kErrPathNotFound, "NOFOLDER"},
+      {__LINE__, "a file where a folder should be",
+       [] {
+         WriteWholeFile("PLAIN", "");
+         ReadWholeFile("PLAIN/X");
+       },
+       kErrPathNotFound, "PLAIN/X"},
+      {__LINE__, "reading a folder", [] { ReadWholeFile("FOLDER"); }, kErrPathFileAccess, "FOLDER"},
+      {__LINE__, "removing a missing file", [] { RemoveFile("GONE"); }, kErrFileNotFound, "GONE"},
+      {__LINE__, "making a folder twice", [] { MakeDirectory("FOLDER"); }, kErrFileAlreadyExists, "FOLDER"},
+      {__LINE__, "the length of a missing file", [] { FileLength("GONE"); }, kErrFileNotFound, "GONE"},
+      {__LINE__, "appending into a missing folder", [] { AppendToFileLocked("NOFOLDER/LOG", "x"); },
+       kErrPathNotFound, "NOFOLDER/LOG"},
+  };
+  for (const FailureCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ExpectRunTimeError(row.call, row.number, row.path);
+  }
+}
+
+TEST_F(FilesTest, TheTestSwitchFailsTheNextCallsWithTheChosenErrno) {
+  scratch.Write("DATA", "x");
+  FailNextFileCalls(EIO, 2);
+  ExpectRunTimeError([] { ReadWholeFile("DATA"); }, kErrDeviceIoError, "DATA");
+  ExpectRunTimeError([] { WriteWholeFile("DATA", "y"); }, kErrDeviceIoError, "DATA");
+  EXPECT_EQ(ReadWholeFile("DATA"), "x") << "only the armed calls fail";
+  FailNextFileCalls(EACCES);
+  ExpectRunTimeError([] { AppendToFileLocked("DATA", "y"); }, kErrPermissionDenied, "DATA");
+  EXPECT_EQ(ReadWholeFile("DATA"), "x");
+  EXPECT_FALSE(FileCallShouldFail());
+}
+
+}  // namespace
