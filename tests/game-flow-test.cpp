@@ -1,0 +1,231 @@
+// The game from start to every exit, run in-process on the memory line with
+// a configuration and a DOOR.SYS in a scratch directory; and the reading of
+// the game's configuration fields.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+#include "game/game.h"
+#include "platform/platform.h"
+#include "support/test-support.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+TEST(ConfigFieldsTest, Reading) {
+  struct Row {
+    int line;
+    std::vector<std::string> lines;
+    std::vector<std::string> fields;
+  } rows[] = {
+      {__LINE__, {"CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"},
+       {"CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"}},
+      // Commas separate fields within a line; blanks around are dropped.
+      {__LINE__, {" a.ans , a.asc", "n,0", "5", "N", "extra"}, {"a.ans", "a.asc", "n", "0", "5", "N"}},
+      // A quoted field may hold commas.
+      {__LINE__, {"\"/bbs/x,y.ans\"", "b", "", "0", "-3", ""}, {"/bbs/x,y.ans", "b", "", "0", "-3", ""}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(ReadConfigFields(row.lines, 6), row.fields);
+  }
+}
+
+TEST(ConfigFieldsTest, TooFewFieldsReadPastTheEnd) {
+  try {
+    ReadConfigFields({"a", "b", "c", "d", "e"}, 6);
+    FAIL() << "no error";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, kErrInputPastEnd);
+  }
+}
+
+// DOOR.SYS for a remote caller on COM1 with 60 minutes left.
+std::string DoorSys(const std::string& name, int level, bool ansi) {
+  std::vector<std::string> lines = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N", name, "Home Town", "555-0100",
+      "555-0101", "secret", std::to_string(level), "5", "12-21-26", "3600", "60",
+      ansi ? "GR" : "NG", "25", "N", "1", "1", "12-31-99", "2", "Z", "0", "0", "0", "1000",
+      "01-01-80", "/bbs/", "/bbs/gen/", "Demo Sysop", "", "00:00", "Y", "Y", "Y", "7", "0",
+      "12-21-26", "10:00", "10:00", "100", "0", "0", "0", "Demo account", "0", "0"};
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string DataFile(const std::string& name) {
+  std::string path = std::string(SLAMBO_DATA_DIR) + "/" + name;
+  return ReadWholeFile(path);
+}
+
+class GameFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VANTOR_CONSOLE", "none", 1);
+    ResetDoorState();
+    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
+      scratch.Write(name, DataFile(name));
+    }
+    scratch.Write("COMMENT.DAT", CommentRecordFromText("The crowd goes wild!"));
+    WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"});
+    scratch.Write("DOOR.SYS", DoorSys("John Smith", 20, true));
+  }
+  void TearDown() override { CloseComments(); }
+
+  void WriteConfig(const std::vector<std::string>& gameLines) {
+    std::string text = "DOOR.SYS\r\nHarbor\r\nSam\r\nSysop\r\n";
+    for (const std::string& line : gameLines) text += line + "\r\n";
+    scratch.Write("slambo.cfg", text);
+  }
+
+  // Runs the game with the caller's answers: the ANSI probe is answered
+  // (when `ansi`) and the rest arrives after it. Returns the exit status.
+  int Play(const std::string& answers, bool ansi = true) {
+    if (ansi) SerialScriptInput("\x1b[1;1R", 0.5);
+    SerialScriptInput(answers, 3);
+    int status = RunUntilExit([] { PlayGame({"slambo.cfg"}); });
+    sent = SerialTakeOutput();
+    return status;
+  }
+
+  static std::string Holds() {
+    std::string keys;
+    for (int i = 0; i < 500; ++i) keys += "123456789ABCDEFGHI"[i % 18];
+    return keys;
+  }
+
+  ScratchDirectory scratch;
+  std::string sent;
+};
+
+// A whole game: title, no instructions, music, registration, one match to
+// 500 points, no second match, no list; every file left behind.
+TEST_F(GameFlowTest, WholeGame) {
+  // Title key, no instructions, music yes and yes, no alias, three defaults.
+  EXPECT_GE(Play(" nyyn\r\r\r" + Holds()), 0);
+  EXPECT_EQ(caller.ansiDetected, -1);
+  EXPECT_TRUE(game.musicOn);
+  EXPECT_EQ(door.doorName, "Super Slambo");
+  EXPECT_EQ(input.keyTimeoutSeconds, 180);
+  EXPECT_EQ(game.minimumSecurityLevel, 10);
+
+  for (const std::string& piece : {
+           std::string("\x1b[6n"),
+           std::string("Reigning Champion : "),
+           std::string("Do you need instructions? (Y/N/<Q>uit) "),
+           std::string("Does your TERM program receive ANSI Music? <y/N> : "),
+           std::string("Do you want to receive ANSI music? : "),
+           std::string("Would you like an ALIAS? (y/N) "),
+           std::string("Harbor Presents Super Slambo v3.2"),
+           std::string("\x1b[Mt160 l4"),
+           std::string(" has defeated "),
+           std::string(" Would you like to see the List of Champions? <Y/N> : "),
+       }) {
+    EXPECT_NE(sent.find(piece), std::string::npos) << piece;
+  }
+  EXPECT_EQ(Count(sent, "Choose your hold (1 - I, <Q>uit, <X>Goodbye, <R>edraw) : ") > 10, true);
+  // The belt went to the winner, both lists and the log have their lines.
+  std::string champion = match.challengerWon ? "John Smith" : match.opponent.name;
+  EXPECT_EQ(scratch.Read("LASTCHMP.DAT"), champion + "\r\n");
+  EXPECT_EQ(SplitTextLines(scratch.Read("CHAMPS.ANS")).size(), 8u);
+  EXPECT_EQ(SplitTextLines(scratch.Read("CHAMPS.ASC")).size(), 8u);
+  EXPECT_EQ(scratch.Read("SLAMBO.LOG").find("\"John Smith\",1,\"12-21-2026\",\"10:00:0"), 0u);
+  EXPECT_EQ(scratch.Read("USERS/JOHNSMIT.USR"), "\"John Smith\",\"25\",\"185\",\"5' 11\"\"\r\n");
+  std::vector<std::string> doorSys = SplitTextLines(scratch.Read("DOOR.SYS"));
+  ASSERT_EQ(doorSys.size(), 52u);
+  EXPECT_EQ(doorSys[9], "John Smith");
+  EXPECT_LE(std::stoi(doorSys[18]), 60);
+}
+
+// The questions after a match: "y" plays again with new draws; after a lost
+// match the taunt and a key come before the list question.
+TEST_F(GameFlowTest, PlayAgainAndTheList) {
+  std::string holds = Holds();
+  EXPECT_GE(Play(" nnn\r\r\r" + holds), 0);
+  bool won = match.challengerWon;
+  size_t question = sent.find(won ? " Would you like to 'SLAMBO' again? (Y/N) "
+                                  : " Would you like to 'slambo' again? (Y/N) ");
+  ASSERT_NE(question, std::string::npos);
+  size_t taunt = sent.find(" I knowt youse wuz skeert uv me ");
+  EXPECT_EQ(taunt != std::string::npos, !won);
+  EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);  // no music asked for
+}
+
+// "E" at the title leaves at once: logged, nobody registered.
+TEST_F(GameFlowTest, ExitAtTheTitle) {
+  EXPECT_GE(Play("e"), 0);
+  EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
+  EXPECT_EQ(sent.find("Do you need instructions?"), std::string::npos);
+  EXPECT_TRUE(PathExists("SLAMBO.LOG"));
+  EXPECT_TRUE(IsDirectory("USERS"));
+  EXPECT_FALSE(PathExists("USERS/JOHNSMIT.USR"));
+}
+
+// "q" at the instructions question leaves with the taunt.
+TEST_F(GameFlowTest, QuitAtTheInstructions) {
+  EXPECT_GE(Play(" q"), 0);
+  EXPECT_NE(sent.find(" Youse kin run, but u kaint hide "), std::string::npos);
+  EXPECT_EQ(sent.find("ANSI Music"), std::string::npos);
+}
+
+// "y" shows the instructions with a key at the end; a declined second music
+// question gives no music.
+TEST_F(GameFlowTest, InstructionsAndMusicDeclined) {
+  scratch.Write("INSTRUCT.ANS", "How to play: pick holds.\r\n");
+  EXPECT_GE(Play(" y yn" + std::string("n\r\r\r") + "q"), 0);
+  EXPECT_NE(sent.find("How to play: pick holds."), std::string::npos);
+  EXPECT_NE(sent.find("ENTER"), std::string::npos);
+  EXPECT_FALSE(game.musicOn);
+  EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);
+}
+
+// Without plays logged no SLAMBO.LOG; an existing "users" folder is used.
+TEST_F(GameFlowTest, NoLogAndLowerCaseUsersFolder) {
+  WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "no", "0", "10", "N"});
+  MakeDirectory("users");
+  EXPECT_GE(Play(" nnn\r\r\rq"), 0);
+  EXPECT_FALSE(PathExists("SLAMBO.LOG"));
+  EXPECT_TRUE(PathExists("users/JOHNSMIT.USR"));
+  EXPECT_FALSE(PathExists("USERS"));
+  EXPECT_NE(sent.find("Choose your hold (1 - I, <Q>uit, <R>edraw) : "), std::string::npos);
+}
+
+// A caller below the level leaves before anything is logged.
+TEST_F(GameFlowTest, IneligibleCallerIsNotLogged) {
+  scratch.Write("DOOR.SYS", DoorSys("John Smith", 5, true));
+  EXPECT_GE(Play(""), 0);
+  EXPECT_NE(sent.find("Your User Level prohibits your entering this door."), std::string::npos);
+  EXPECT_FALSE(PathExists("SLAMBO.LOG"));
+}
+
+// A plain caller: no probe answer, no escape sequences after the probe.
+TEST_F(GameFlowTest, PlainCaller) {
+  scratch.Write("DOOR.SYS", DoorSys("Jane Doe", 20, false));
+  EXPECT_GE(Play(" nnn\r\r\rq", false), 0);
+  EXPECT_EQ(caller.ansiDetected, 0);
+  EXPECT_NE(sent.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);     // form feeds instead
+  EXPECT_EQ(sent.find("\x1b[2;15f"), std::string::npos);  // no cursor placement
+  EXPECT_NE(sent.find('\f'), std::string::npos);
+  EXPECT_NE(sent.find("Harbor Presents Super Slambo v3.2"), std::string::npos);
+}
+
+// Fewer than ten configuration lines: run-time error 62, logged.
+TEST_F(GameFlowTest, ShortConfiguration) {
+  WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10"});
+  EXPECT_GE(Play(""), 0);
+  std::string log = scratch.Read("VANTOR.ERR");
+  EXPECT_EQ(log.find("Vantor: ERROR #  62  in Line"), 0u) << log;
+  EXPECT_FALSE(PathExists("SLAMBO.LOG"));
+}
+
+}  // namespace
