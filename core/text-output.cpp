@@ -47,6 +47,9 @@ constexpr Marker kMarkers[] = {
     {'`', 10, 2}, {'{', 14, 6}, {'}', 15, 7},
 };
 
+// The probe's wait while a local key waits unread (see DetectAnsi).
+constexpr int64_t kKeyPendingSleepMilliseconds = 20;
+
 constexpr int kBlinkOffset = 16;  // local colours 16-31 blink
 constexpr char kBlinkDigit = '5';  // replaces the intensity digit in a prefix
 
@@ -274,7 +277,16 @@ void DetectAnsi() {
       if (elapsed < 0) elapsed += 86400;  // midnight passed
       double left = waitSeconds - elapsed;
       if (left <= 0) break;
-      WaitForActivity(int64_t(std::ceil(left * 1000)));
+      int64_t milliseconds = int64_t(std::ceil(left * 1000));
+      double asleep = NowSeconds();
+      WaitForActivity(milliseconds);
+      // A local key also ends the wait early; it is not ours to read, so a
+      // short sleep keeps this loop from spinning while it stays unread.
+      double slept = NowSeconds() - asleep;
+      if (slept < 0) slept += 86400;
+      if (SerialBytesWaiting() == 0 && slept * 1000 < double(milliseconds) - 1) {
+        SleepMilliseconds(std::min(kKeyPendingSleepMilliseconds, milliseconds));
+      }
     }
     if (replyEnd != std::string::npos) {
       caller.ansiDetected = -1;

@@ -1,0 +1,231 @@
+// GetInput, CheckKeyboardTimeout and CheckCarrier driven by the test clock,
+// scripted line bytes and injected local keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+#include "platform/platform.h"
+#include "support/test-support.h"
+
+namespace {
+
+class LineInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    setenv("VANTOR_CONSOLE", "none", 1);
+    caller.isLocal = 0;
+    caller.screenDisplay = -1;
+    caller.ansiDetected = -1;
+    caller.ansiGraphics = -1;
+    caller.comPort = 1;
+    input.keyTimeoutSeconds = 180;
+    ScreenSetWindow(1, 23);
+  }
+};
+
+const std::string kUp = std::string("\0H", 2);
+const std::string kDown = std::string("\0P", 2);
+const std::string kLeft = std::string("\0K", 2);
+const std::string kRight = std::string("\0M", 2);
+
+struct InputRow {
+  int line;
+  const char* rule;
+  std::string lineBytes;           // from the caller, at once
+  std::vector<std::string> keys;   // from the sysop's keyboard
+  int maxLength;
+  int timeoutSeconds;
+  std::string expected;
+};
+
+const std::vector<InputRow> kInputRows = {
+    {__LINE__, "maxLength 1: the first character ends the input", "ab", {}, 1, 0, "a"},
+    {__LINE__, "Enter alone gives an empty input", "\r", {}, 1, 0, ""},
+    {__LINE__, "backspace on an empty input does nothing", "\bab\r", {}, 0, 0, "ab"},
+    {__LINE__, "backspace drops the last character", "ab\b\r", {}, 0, 0, "a"},
+    {__LINE__, "bytes 127 and 31 are typed characters", "\x7f\x1f\r", {}, 0, 0, "\x7f\x1f"},
+    {__LINE__, "0 and ESC from the line are ignored", std::string("\0\x1bx\r", 4), {}, 0, 0, "x"},
+    {__LINE__, "the length ends the input before Enter", "abcdef", {}, 3, 0, "abc"},
+    {__LINE__, "local keys type too", "", {"h", "i", "\r"}, 0, 0, "hi"},
+    {__LINE__, "local backspace", "", {"h", "x", "\b", "\r"}, 0, 0, "h"},
+    {__LINE__, "local Esc outside a chat is ignored", "", {"\x1b", "k", "\r"}, 0, 0, "k"},
+    {__LINE__, "extended keys are no characters", "", {std::string("\0;", 2), "z", "\r"}, 0, 0,
+     "z"},
+    {__LINE__, "both sides type into one input", "ab", {"c", "\r"}, 0, 0, "acb"},
+    {__LINE__, "no answer within the time-out gives -1", "", {}, 1, 20, "-1"},
+    {__LINE__, "a negative time-out counts as positive", "", {}, 1, -20, "-1"},
+};
+
+TEST_F(LineInputTest, GetInputFollowsItsRules) {
+  for (const InputRow& row : kInputRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    SerialScriptInput(row.lineBytes);
+    for (const std::string& key : row.keys) KeyboardInjectKey(key);
+    double start = NowSeconds();
+    GetInput(row.maxLength, row.timeoutSeconds, 15, 0);
+    EXPECT_EQ(input.inputText, row.expected);
+    if (row.timeoutSeconds != 0) {
+      double waited = NowSeconds() - start;
+      EXPECT_GT(waited, 20.0);
+      EXPECT_LT(waited, 21.0);
+    }
+  }
+}
+
+TEST_F(LineInputTest, EchoAndBackspaceReachBothScreens) {
+  display.cursorRow = 4;
+  display.cursorCol = 10;
+  SerialScriptInput("ab\b\r");
+  GetInput(0, 0, 14, 1);
+  const std::string E = "\x1b";
+  EXPECT_EQ(SerialTakeOutput(), E + "[4;10f" + E + "[1;33;44ma" + E + "[4;11f" + E +
+                                    "[1;33;44mb" + "\b \b" + "\r\n");
+  EXPECT_EQ(ScreenRowText(4), std::string(9, ' ') + "a");
+  EXPECT_EQ(ScreenReadCell(4, 10).attr, 14 + 16);
+  EXPECT_EQ(display.cursorRow, 5);
+}
+
+TEST_F(LineInputTest, BackspaceMovesTheColumnBack) {
+  display.cursorCol = 10;
+  SerialScriptInput("ab\b");
+  GetInput(0, 5, 7, 0);  // ends by its time-out, without a new line
+  EXPECT_EQ(input.inputText, "-1");
+  EXPECT_EQ(display.cursorCol, 11);
+}
+
+TEST_F(LineInputTest, NoInputNewlineIsOneShot) {
+  input.noInputNewline = 1;
+  SerialScriptInput("a\r");
+  GetInput(0, 0, 7, 0);
+  EXPECT_EQ(input.noInputNewline, 0);
+  EXPECT_EQ(SerialTakeOutput().find("\r\n"), std::string::npos);
+
+  input.noInputNewline = 1;
+  GetInput(0, 2, 7, 0);  // a time-out leaves the flag set
+  EXPECT_EQ(input.inputText, "-1");
+  EXPECT_EQ(input.noInputNewline, 1);
+}
+
+TEST_F(LineInputTest, WordWrapMovesTheLastWordToTheNextLine) {
+  display.cursorRow = 1;
+  display.cursorCol = 70;
+  SerialScriptInput("abc defghij\r");
+  GetInput(0, 0, 10, 0);
+  EXPECT_EQ(input.inputText, "abc defghi");  // the whole text, tail included
+  EXPECT_EQ(ScreenRowText(1), std::string(69, ' ') + "abc");
+  EXPECT_EQ(ScreenRowText(2), "defghi");
+  EXPECT_EQ(display.cursorRow, 2);
+  EXPECT_EQ(display.cursorCol, 7);
+  // What the caller typed after the wrap waits for the next input.
+  GetInput(0, 0, 10, 0);
+  EXPECT_EQ(input.inputText, "j");
+}
+
+TEST_F(LineInputTest, TimeAndLevelKeysChangeTheirValues) {
+  caller.securityLevel = 0;
+  for (const std::string& key : {kUp, kUp, kDown, kLeft, kLeft, kRight}) KeyboardInjectKey(key);
+  KeyboardInjectKey("\r");
+  GetInput(0, 0, 7, 0);
+  EXPECT_EQ(timing.timeAdjust, -5);
+  EXPECT_EQ(caller.securityLevel, -1);
+}
+
+TEST_F(LineInputTest, EscDuringAChatEndsTheInput) {
+  chat.chatActive = 1;
+  KeyboardInjectKey("a");
+  KeyboardInjectKey("\x1b");
+  KeyboardInjectKey("b");
+  GetInput(0, 0, 10, 0);
+  EXPECT_EQ(input.inputText, "\x1b");
+  EXPECT_EQ(display.cursorRow, 1);  // no new line
+}
+
+TEST_F(LineInputTest, TimeOutAcrossMidnightEndsOnTime) {
+  UseTestClock(2026, 12, 21, 86400 - 10);
+  GetInput(1, 20, 7, 0);
+  EXPECT_EQ(input.inputText, "-1");
+  EXPECT_GT(NowSeconds(), 10.0);
+  EXPECT_LT(NowSeconds(), 11.0);
+  EXPECT_EQ(DateText(), "12-22-2026");
+}
+
+struct TimeoutRow {
+  int line;
+  const char* rule;
+  int16_t keyTimeoutSeconds;
+  double idleSeconds;  // until the call ends
+  std::string message;
+};
+
+const std::vector<TimeoutRow> kTimeoutRows = {
+    {__LINE__, "180 s read as 3.0 minutes", 180, 180, "Keyboard timeout after 3.0 minutes . . ."},
+    {__LINE__, "90 s read as 1.50 minutes", 90, 90, "Keyboard timeout after 1.50 minutes . . ."},
+    {__LINE__, "below 60 s the limit is 300 s", 45, 300,
+     "Keyboard timeout after 5.0 minutes . . ."},
+};
+
+TEST_F(LineInputTest, KeyboardTimeoutEndsTheCallWithItsMessage) {
+  for (const TimeoutRow& row : kTimeoutRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    caller.ansiDetected = 0;
+    input.keyTimeoutSeconds = row.keyTimeoutSeconds;
+    double start = NowSeconds();
+    EXPECT_EQ(RunUntilExit([] { GetInput(0, 0, 7, 0); }), 0);
+    double idle = NowSeconds() - start;
+    EXPECT_GT(idle, row.idleSeconds);
+    EXPECT_LT(idle, row.idleSeconds + 3 + 1);  // the message's 3 s and a little
+    std::string sent = SerialTakeOutput();
+    EXPECT_NE(sent.find(row.message + "\a"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Thank you for using"), std::string::npos);  // LeaveDoor "Y"
+  }
+}
+
+TEST_F(LineInputTest, KeyboardTimeoutMeasuresIdleTimeAcrossMidnight) {
+  UseTestClock(2026, 12, 22, 20);
+  CheckKeyboardTimeout(86400 - 100);  // 120 s idle: within 180
+  EXPECT_EQ(RunUntilExit([] { CheckKeyboardTimeout(86400 - 200); }), 0);  // 220 s
+}
+
+TEST_F(LineInputTest, IdleModemLineHasItsPortReset) {
+  SerialSetModemLine(true);
+  GetInput(1, 60, 7, 0);
+  EXPECT_EQ(input.inputText, "-1");
+  std::vector<std::string> log = SerialModemLog();
+  // 50-55 s idle: close, 2 s, reopen, as often as the window holds.
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "close");
+  EXPECT_EQ(log[1], "open");
+  EXPECT_LE(log.size(), 6u);
+  EXPECT_TRUE(SerialIsOpen());
+  EXPECT_TRUE(events.carrierOn);
+}
+
+TEST_F(LineInputTest, OtherLinesAreNotReset) {
+  SerialSetModemLine(false);
+  GetInput(1, 120, 7, 0);
+  EXPECT_TRUE(SerialModemLog().empty());
+}
+
+TEST_F(LineInputTest, CarrierLossEndsTheCallThroughLeaveDoorN) {
+  door.bbsName = "Test BBS";
+  SerialScriptInput("ab");
+  SerialScriptInput("", 3);
+  SerialDropCarrier();
+  EXPECT_EQ(RunUntilExit([] { GetInput(0, 0, 7, 0); }), 0);
+  EXPECT_EQ(ScreenRowText(10), std::string(19, ' ') + "Carrier lost ... Loading Test BBS");
+  EXPECT_EQ(SerialTakeOutput().find("Thank you"), std::string::npos);
+}
+
+TEST_F(LineInputTest, CheckCarrierReturnsWhileTheCarrierIsThere) {
+  CheckCarrier();
+  SUCCEED();
+}
+
+}  // namespace
