@@ -195,7 +195,7 @@ TEST_F(TopTenTest, AnsiBulletinNameInsertsG) {
       {__LINE__, "no dot, shorter than 8: G appended", "TOPTEN", "TOPTENG"},
       {__LINE__, "no dot, 9 characters: the first 7 and G", "TOPSCORES", "TOPSCORG"},
       {__LINE__, "no dot, 7 characters: G appended", "BULLETN", "BULLETNG"},
-      {__LINE__, "the extension stays as it is", "slambo.ans", "slambog.ans"},
+      {__LINE__, "the extension stays as it is", "slambo.ans", "slamboG.ans"},
   };
   // Answers the counted rule would get wrong: a dot in a directory, a cut
   // into the directory, or the plain bulletin's own name.
@@ -395,15 +395,15 @@ TEST_F(TopTenTest, UpdatesReadAndRewriteAnExistingList) {
 
 TEST_F(TopTenTest, FilesAreFoundIgnoringCaseAndBulletinsGoWhereLineOneSays) {
   std::filesystem::create_directory(dir.path() + "/bull");
-  dir.Write("slambo.bul", CrLfLines({"BULL\\TOP.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
+  dir.Write("slambo.bul", CrLfLines({"BULL\\SLAMBO.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
                                      "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
                                      "0,NO NAME", "0,NO NAME", "0,NO NAME"}));
   UpdateTopTenBest(6);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SLAMBO.BUL"));
   EXPECT_EQ(SplitTextLines(dir.Read("slambo.bul"))[1], " 6 ,JOE");
-  EXPECT_EQ(SplitTextLines(dir.Read("slambo.bul"))[0], "BULL\\TOP.BLT");
-  EXPECT_EQ(SplitTextLines(dir.Read("bull/TOP.BLT")).size(), 14u);
-  EXPECT_EQ(SplitTextLines(dir.Read("bull/TOPG.BLT")).size(), 14u);
+  EXPECT_EQ(SplitTextLines(dir.Read("slambo.bul"))[0], "BULL\\SLAMBO.BLT");
+  EXPECT_EQ(SplitTextLines(dir.Read("bull/SLAMBO.BLT")).size(), 14u);
+  EXPECT_EQ(SplitTextLines(dir.Read("bull/SLAMBOG.BLT")).size(), 14u);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SLAMBO.BLT"));
 }
 
