@@ -246,16 +246,17 @@ void ConsoleRender() {
     }
   }
   terminal.drawn = true;
-  bool moved = terminal.cursorRow != localScreen.row || terminal.cursorCol != localScreen.col;
-  if (!out.empty() || moved) {
+  bool drew = !out.empty();  // the cursor is hidden now
+  if (drew || terminal.cursorRow != localScreen.row || terminal.cursorCol != localScreen.col) {
     out += MoveSequence(localScreen.row, localScreen.col);
     terminal.cursorRow = localScreen.row;
     terminal.cursorCol = localScreen.col;
   }
-  if (!out.empty() || terminal.cursorShown != localScreen.cursorVisible) {
-    if (localScreen.cursorVisible) out += "\x1b[?25h";
-    terminal.cursorShown = localScreen.cursorVisible;
+  bool shownBefore = drew ? false : terminal.cursorShown;
+  if (shownBefore != localScreen.cursorVisible) {
+    out += localScreen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
   }
+  terminal.cursorShown = localScreen.cursorVisible;
   WriteTerminal(out);
 }
 

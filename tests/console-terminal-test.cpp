@@ -1,0 +1,217 @@
+// The sysop's terminal: code page 437 as UTF-8, the renderer sending only
+// what changed, raw mode and its undoing, keys read from the terminal, and
+// the sysop's shell. The terminal is a pty whose master the test reads.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/test-support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The length of the UTF-8 sequence at the start of `text`, 0 when invalid.
+size_t Utf8SequenceLength(const std::string& text) {
+  if (text.empty()) return 0;
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0;
+  }
+  if (length == 2 && lead < 0xc2) return 0;  // overlong
+  return length;
+}
+
+TEST(Cp437Test, AllCodesAreDistinctValidUtf8Characters) {
+  std::set<std::string> seen;
+  for (int code = 1; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    std::string glyph = Cp437ToUtf8(uint8_t(code));
+    EXPECT_EQ(Utf8SequenceLength(glyph), glyph.size()) << "one valid character";
+    EXPECT_TRUE(seen.insert(glyph).second) << "distinct";
+    if (code < 32 || code == 127) {
+      EXPECT_GE(static_cast<unsigned char>(glyph[0]), 0x80) << "a control code shows as a glyph";
+    }
+  }
+  EXPECT_EQ(Cp437ToUtf8(0), " ") << "0 is a blank";
+
+  struct Spot {
+    int line;
+    uint8_t code;
+    std::string utf8;
+  };
+  const Spot spots[] = {
+      {__LINE__, 1, "☺"},   {__LINE__, 3, "♥"},   {__LINE__, 15, "☼"},  {__LINE__, 24, "↑"},
+      {__LINE__, 27, "←"},  {__LINE__, 31, "▼"},  {__LINE__, 'A', "A"}, {__LINE__, 127, "⌂"},
+      {__LINE__, 128, "Ç"}, {__LINE__, 176, "░"}, {__LINE__, 196, "─"}, {__LINE__, 201, "╔"},
+      {__LINE__, 219, "█"}, {__LINE__, 225, "ß"}, {__LINE__, 227, "π"}, {__LINE__, 254, "■"},
+      {__LINE__, 255, "\u00a0"},
+  };
+  for (const Spot& row : spots) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line);
+    EXPECT_EQ(Cp437ToUtf8(row.code), row.utf8);
+  }
+}
+
+// The sysop's terminal on a pty named by VANTOR_CONSOLE.
+class ConsoleTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    int slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    slave_ = slave;
+    tcgetattr(slave_, &original_);
+    setenv("VANTOR_CONSOLE", name, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+  }
+  void TearDown() override {
+    ConsoleClose();
+    unsetenv("VANTOR_CONSOLE");
+    unsetenv("LC_ALL");
+    close(master_);
+    close(slave_);
+  }
+  // What the terminal received, until it stays quiet for a moment.
+  std::string Received() {
+    std::string bytes;
+    char buffer[65536];
+    pollfd ready{master_, POLLIN, 0};
+    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, size_t(got));
+    }
+    return bytes;
+  }
+  termios SlaveMode() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+  int master_ = -1;
+  int slave_ = -1;
+  termios original_{};
+};
+
+TEST_F(ConsoleTerminalTest, TheFirstFrameDrawsAllThenOnlyChangesAreSent) {
+  ASSERT_TRUE(ConsoleOpen(false));
+  EXPECT_TRUE(ConsoleActive());
+  ScreenSetColor(14, 1);
+  ScreenPrint("Hi\xdb");
+  ConsoleRender();
+  std::string first = Received();
+  EXPECT_NE(first.find("\x1b[0;93;44mHi█"), std::string::npos) << "yellow on blue, CP437 as UTF-8";
+  EXPECT_GT(first.size(), size_t(kScreenRows * kScreenCols)) << "every cell is drawn";
+  EXPECT_EQ(first.substr(first.size() - 12), "\x1b[1;4H\x1b[?25h") << "the cursor where the screen's is";
+
+  ConsoleRender();
+  EXPECT_EQ(Received(), "") << "nothing changed, nothing sent";
+
+  ScreenWriteCell(10, 20, 'Z', 0x8c);  // blinking bright red
+  ScreenWriteCell(10, 21, 3, 0x8c);
+  ConsoleRender();
+  EXPECT_EQ(Received(), "\x1b[?25l\x1b[10;20H\x1b[0;5;91;40mZ♥\x1b[1;4H\x1b[?25h");
+
+  ScreenShowCursor(false);
+  ScreenMoveCursor(5, 6);
+  ConsoleRender();
+  EXPECT_EQ(Received(), "\x1b[5;6H\x1b[?25l");
+}
+
+TEST_F(ConsoleTerminalTest, RawBytesGoToATerminalThatIsNotUtf8) {
+  setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(ConsoleOpen(false));
+  ScreenPrint("\xc9\xcd\x01");
+  ConsoleRender();
+  std::string first = Received();
+  EXPECT_NE(first.find("\xc9\xcd"), std::string::npos);
+  EXPECT_EQ(first.find("╔"), std::string::npos);
+  EXPECT_EQ(first.find('\x01'), std::string::npos) << "no control codes reach the terminal";
+}
+
+TEST_F(ConsoleTerminalTest, RawModeIsUndoneOnCloseAndWhileSuspended) {
+  ASSERT_TRUE(ConsoleOpen(false));
+  termios raw = SlaveMode();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  ScreenPrint("kept");
+  ConsoleRender();
+  Received();
+
+  ConsoleSuspend();
+  EXPECT_EQ(SlaveMode().c_lflag, original_.c_lflag);
+  EXPECT_EQ(ConsoleInputFd(), -1) << "keys are the shell's meanwhile";
+  EXPECT_NE(Received().find("\x1b[2J"), std::string::npos) << "the screen is handed over clear";
+  ConsoleResume();
+  EXPECT_EQ(SlaveMode().c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_NE(Received().find("kept"), std::string::npos) << "everything is redrawn";
+
+  ConsoleClose();
+  EXPECT_FALSE(ConsoleActive());
+  EXPECT_EQ(SlaveMode().c_lflag, original_.c_lflag);
+  EXPECT_EQ(SlaveMode().c_iflag, original_.c_iflag);
+}
+
+TEST_F(ConsoleTerminalTest, KeysTypedOnTheTerminalAreDecoded) {
+  ASSERT_TRUE(ConsoleOpen(false));
+  ASSERT_GE(ConsoleInputFd(), 0);
+  std::string typed = "a\x1b[A\x1b[19~\r";
+  ASSERT_EQ(write(master_, typed.data(), typed.size()), ssize_t(typed.size()));
+  UseRealClock();
+  for (int tries = 0; tries < 20 && !KeyboardHasInput(); ++tries) WaitForActivity(100);
+  UseTestClock(2026, 12, 21, 10 * 3600.0);
+  EXPECT_EQ(KeyboardReadKey(), "a");
+  EXPECT_EQ(KeyboardReadKey(), "\0H"s);
+  EXPECT_EQ(KeyboardReadKey(), "\r");
+  EXPECT_EQ(KeyboardTakeTrapped(), TrappedKey::F8);
+}
+
+TEST_F(ConsoleTerminalTest, WhichTerminalVantorConsoleNames) {
+  setenv("VANTOR_CONSOLE", "none", 1);
+  EXPECT_FALSE(ConsoleOpen(false));
+  EXPECT_FALSE(ConsoleActive());
+  EXPECT_EQ(ConsoleInputFd(), -1);
+  setenv("VANTOR_CONSOLE", "stdio", 1);
+  EXPECT_FALSE(ConsoleOpen(true)) << "the caller's line is never the sysop's terminal";
+  setenv("VANTOR_CONSOLE", "/nonexistent/tty", 1);
+  EXPECT_FALSE(ConsoleOpen(false));
+  ConsoleRender();  // without a terminal: nothing to do
+}
+
+TEST_F(ConsoleTerminalTest, TheShellRunsOnTheSysopsTerminal) {
+  EXPECT_EQ(RunShell(), -1) << "no terminal, no shell";
+  ASSERT_TRUE(ConsoleOpen(false));
+  setenv("SHELL", "/bin/sh", 1);
+  std::string before = std::filesystem::current_path().string();
+  std::string typed = "cd /\nexit 7\n";
+  ASSERT_EQ(write(master_, typed.data(), typed.size()), ssize_t(typed.size()));
+  EXPECT_EQ(RunShell(), 7);
+  EXPECT_EQ(std::filesystem::current_path().string(), before);
+  EXPECT_EQ(SlaveMode().c_lflag & (ECHO | ICANON), 0u) << "raw again afterwards";
+
+  setenv("SHELL", "/bin/no-such-shell", 1);
+  try {
+    RunShell();
+    ADD_FAILURE() << "started";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, kErrFileNotFound) << error.what();
+  }
+  EXPECT_TRUE(ConsoleActive());
+  int major = 0;
+  int minor = 0;
+  SystemVersion(major, minor);
+  EXPECT_GE(major, 3);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The caller's line: the memory line tests script, a pty named by
+// VANTOR_COM1 as a real line, an inherited socket, and the signals that
+// mean the caller is gone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/test-support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Opens port 1 as the door does.
+void OpenCom1() { SerialOpen(1, 0, 8, 0, 0, 2); }
+
+// Everything `fd` delivers until it stays quiet for a moment.
+std::string ReadAvailable(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, size_t(got));
+  }
+  return bytes;
+}
+
+// Received bytes, waiting (really) until `count` have come or a wait passes.
+std::string ReceiveBytes(size_t count) {
+  std::string bytes;
+  for (int tries = 0; tries < 50 && bytes.size() < count; ++tries) {
+    WaitForActivity(100);
+    while (SerialBytesWaiting() > 0) bytes += char(SerialReadByte());
+  }
+  return bytes;
+}
+
+class MemoryLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetDoorState(); }
+};
+
+TEST_F(MemoryLineTest, ScriptedInputArrivesWhenTheClockGetsThere) {
+  SerialScriptInput("ab", 2);
+  SerialScriptInput("c");
+  EXPECT_EQ(SerialBytesWaiting(), 1);
+  EXPECT_EQ(SerialReadByte(), 'c');
+  AdvanceTestClock(1.9);
+  EXPECT_EQ(SerialBytesWaiting(), 0);
+  EXPECT_EQ(SerialReadByte(), 0) << "0 when nothing waits";
+  AdvanceTestClock(0.1);
+  EXPECT_EQ(SerialBytesWaiting(), 2);
+  EXPECT_EQ(SerialReadByte(), 'a');
+  EXPECT_EQ(SerialReadByte(), 'b');
+
+  SerialScriptInput("old");
+  SerialScriptInput("new", 5);
+  SerialFlushInput();
+  EXPECT_EQ(SerialBytesWaiting(), 0) << "what arrived is flushed";
+  AdvanceTestClock(5);
+  EXPECT_EQ(SerialBytesWaiting(), 3) << "what comes later is not";
+}
+
+TEST_F(MemoryLineTest, SentBytesAreCapturedUntilTheCallerHangsUp) {
+  SerialSend("Hello\r\n");
+  SerialSend("\x1b[2J");
+  EXPECT_EQ(SerialTakeOutput(), "Hello\r\n\x1b[2J");
+  EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_FALSE(SerialCarrierLost());
+  SerialDropCarrier();
+  EXPECT_TRUE(SerialCarrierLost());
+  SerialSend("dropped");
+  EXPECT_EQ(SerialTakeOutput(), "");
+  SerialClose();
+  OpenCom1();
+  EXPECT_TRUE(SerialCarrierLost()) << "reopening brings no caller back";
+}
+
+TEST_F(MemoryLineTest, AModemLineLogsOpenCloseAndDtr) {
+  SerialSetModemLine(true);
+  OpenCom1();
+  EXPECT_TRUE(SerialIsModemLine());
+  SerialSetDtr(false);
+  SerialSetDtr(true);
+  SerialClose();
+  EXPECT_FALSE(SerialIsOpen());
+  EXPECT_EQ(SerialModemLog(), (std::vector<std::string>{"open", "dtr 0", "dtr 1", "close"}));
+}
+
+TEST_F(MemoryLineTest, PortZeroOpensNothing) {
+  SerialScriptInput("x");
+  SerialOpen(0, 0, 8, 0, 0, 2);
+  EXPECT_FALSE(SerialIsOpen());
+  SerialSend("ignored");
+  EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_EQ(SerialBytesWaiting(), 0);
+  EXPECT_EQ(SerialReadByte(), 0);
+  SerialDropCarrier();
+  EXPECT_FALSE(SerialCarrierLost()) << "no port, no carrier to lose";
+  EXPECT_FALSE(SerialLineIsStdio(0));
+}
+
+// A pty: the test holds the master (the caller's side), the door opens the
+// slave by the path in VANTOR_COM1.
+class PtyLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    ResetSerial();  // a real line this time
+    UseRealClock();
+    int slave = -1;
+    char name[256];
+    ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+    slavePath_ = name;
+    slave_ = slave;  // kept open so that the test can read the slave's mode
+    tcgetattr(slave_, &original_);
+    setenv("VANTOR_COM1", slavePath_.c_str(), 1);
+  }
+  void TearDown() override {
+    ResetSerial();
+    unsetenv("VANTOR_COM1");
+    if (master_ >= 0) close(master_);
+    close(slave_);
+    UseTestClock(2026, 12, 21, 10 * 3600.0);
+  }
+  termios SlaveMode() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+  termios original_{};
+};
+
+TEST_F(PtyLineTest, SendsAndReceivesEightBitBytesInRawMode) {
+  OpenCom1();
+  ASSERT_TRUE(SerialIsOpen());
+  EXPECT_FALSE(SerialIsModemLine()) << "a pty has no modem control";
+  EXPECT_FALSE(SerialLineIsStdio(1));
+  EXPECT_GE(SerialInputFd(), 0);
+  termios mode = SlaveMode();
+  EXPECT_EQ(mode.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+  EXPECT_EQ(mode.c_cflag & CSIZE, tcflag_t(CS8));
+  EXPECT_EQ(cfgetospeed(&mode), cfgetospeed(&original_)) << "the speed stays";
+
+  const std::string sent = "Hello\r\n\x1b[1;31m\xdb\xb0\x00\xff"s;
+  SerialSend(sent);
+  EXPECT_EQ(ReadAvailable(master_), sent) << "no line-end translation";
+
+  const std::string typed = "y\r\x7f\x03\x1a\x80"s;
+  ASSERT_EQ(write(master_, typed.data(), typed.size()), ssize_t(typed.size()));
+  EXPECT_EQ(ReceiveBytes(typed.size()), typed) << "no echo, no signal keys, 8 bits";
+  EXPECT_EQ(ReadAvailable(master_), "") << "nothing was echoed";
+  EXPECT_FALSE(SerialCarrierLost());
+
+  SerialClose();
+  EXPECT_FALSE(SerialIsOpen());
+  termios restored = SlaveMode();
+  EXPECT_EQ(restored.c_lflag, original_.c_lflag) << "the old mode is back";
+  EXPECT_EQ(restored.c_oflag, original_.c_oflag);
+}
+
+TEST_F(PtyLineTest, TheCarrierIsLostWhenTheOtherSideCloses) {
+  OpenCom1();
+  ASSERT_EQ(write(master_, "z", 1), 1);
+  EXPECT_EQ(ReceiveBytes(1), "z");
+  close(master_);
+  master_ = -1;
+  EXPECT_TRUE(SerialCarrierLost());
+  EXPECT_EQ(SerialInputFd(), -1) << "a hung-up line is not waited on";
+  SerialSend("to nobody");  // dropped, without waiting
+  WaitForActivity(10);
+  EXPECT_TRUE(SerialCarrierLost());
+}
+
+TEST(LineNameTest, AnInheritedSocketIsALine) {
+  ResetDoorState();
+  ResetSerial();
+  UseRealClock();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  SerialSetLineName(1, "fd:" + std::to_string(pair[0]));
+  EXPECT_FALSE(SerialLineIsStdio(1));
+  OpenCom1();
+  SerialSend("over the socket");
+  EXPECT_EQ(ReadAvailable(pair[1]), "over the socket");
+  ASSERT_EQ(write(pair[1], "ok", 2), 2);
+  EXPECT_EQ(ReceiveBytes(2), "ok");
+  close(pair[1]);
+  EXPECT_TRUE(SerialCarrierLost()) << "end of file is a hang-up";
+  ResetSerial();
+  close(pair[0]);
+  UseTestClock(2026, 12, 21, 10 * 3600.0);
+}
+
+TEST(LineNameTest, UnsetMeansStdioAndBadNamesAreRunTimeErrors) {
+  ResetDoorState();
+  ResetSerial();
+  unsetenv("VANTOR_COM3");
+  EXPECT_TRUE(SerialLineIsStdio(3));
+  struct BadName {
+    int line;
+    std::string name;
+    int number;
+  };
+  const BadName cases[] = {
+      {__LINE__, "/nonexistent/ttyS9", kErrDeviceUnavailable},
+      {__LINE__, "fd:", kErrBadFileNumber},
+      {__LINE__, "fd:12x", kErrBadFileNumber},
+      {__LINE__, "fd:987", kErrBadFileNumber},  // not open
+  };
+  for (const BadName& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.name);
+    SerialSetLineName(2, row.name);
+    try {
+      SerialOpen(2, 0, 8, 0, 0, 2);
+      ADD_FAILURE() << "opened";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, row.number) << error.what();
+    }
+    EXPECT_FALSE(SerialIsOpen());
+  }
+  ResetSerial();
+}
+
+TEST(SignalsTest, HangUpAndTerminationBecomeCarrierLossAndAnOrderlyEnd) {
+  ResetDoorState();
+  InstallSignalHandlers();
+  struct SignalCase {
+    int line;
+    int signal;
+    bool terminates;
+  };
+  const SignalCase cases[] = {
+      {__LINE__, SIGHUP, true},
+      {__LINE__, SIGPIPE, true},
+      {__LINE__, SIGTERM, true},
+  };
+  for (const SignalCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": signal " << row.signal);
+    ClearSignalFlags();
+    EXPECT_FALSE(SerialCarrierLost());
+    raise(row.signal);
+    EXPECT_TRUE(SerialCarrierLost());
+    EXPECT_EQ(TerminationRequested(), row.terminates);
+    SerialSend("after the end");
+    EXPECT_EQ(SerialTakeOutput(), "");
+  }
+  ClearSignalFlags();
+  raise(SIGINT);  // ignored: the sysop's Ctrl-C does not kill the door
+  raise(SIGQUIT);
+  EXPECT_FALSE(TerminationRequested());
+  EXPECT_FALSE(SerialCarrierLost());
+}
+
+}  // namespace
