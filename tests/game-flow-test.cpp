@@ -160,6 +160,32 @@ TEST_F(GameFlowTest, PlayAgainAndTheList) {
   EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);  // no music asked for
 }
 
+// "y" after a match plays another with new draws, without asking the
+// player again. At the hold prompt "y" is ignored, so "1y" pairs answer
+// whichever comes: a hold, or the question after a match.
+TEST_F(GameFlowTest, PlayingAgain) {
+  std::string keys;
+  for (int i = 0; i < 300; ++i) keys += "1y";
+  EXPECT_GE(Play(" nnn\r\r\r" + keys + Holds()), 0);
+  EXPECT_GE(Count(sent, "Harbor Presents Super Slambo v3.2"), 2u);
+  EXPECT_EQ(Count(sent, "Would you like an ALIAS? (y/N) "), 1u);
+  EXPECT_GE(SplitTextLines(scratch.Read("CHAMPS.ASC")).size(), 9u);
+}
+
+// Instructions and music questions left to time out: neither is given.
+TEST_F(GameFlowTest, TimedOutQuestions) {
+  scratch.Write("INSTRUCT.ANS", "How to play: pick holds.\r\n");
+  SerialScriptInput("\x1b[1;1R", 0.5);
+  SerialScriptInput(" ", 3);
+  SerialScriptInput("n\r\r\rq", 3 + 65);
+  EXPECT_GE(RunUntilExit([] { PlayGame({"slambo.cfg"}); }), 0);
+  sent = SerialTakeOutput();
+  EXPECT_FALSE(game.musicOn);
+  EXPECT_EQ(sent.find("Do you want to receive ANSI music?"), std::string::npos);
+  EXPECT_EQ(sent.find("How to play: pick holds."), std::string::npos);
+  EXPECT_NE(sent.find("Choose your hold"), std::string::npos);
+}
+
 // "E" at the title leaves at once: logged, nobody registered.
 TEST_F(GameFlowTest, ExitAtTheTitle) {
   EXPECT_GE(Play("e"), 0);
