@@ -44,6 +44,7 @@ constexpr std::string_view kBlue = "\x1b[1;34m";
 constexpr std::string_view kCyan = "\x1b[1;36m";
 constexpr std::string_view kYellow = "\x1b[1;33m";
 
+// One line of a file: the text and CR LF.
 std::string Line(std::string_view text) {
   std::string line(text);
   line += kCrLf;

@@ -23,10 +23,12 @@ namespace {
 constexpr int kConfigFieldCount = 6;
 constexpr std::string_view kUsersFolderName = "USERS";
 
+// The last answer, upper-cased, is "Y".
 bool AnsweredYes() {
   return UpperCase(input.inputText) == "Y";
 }
 
+// The caller wants colour: ANSI screen files and the ANSI list.
 bool AnsiCaller() {
   return caller.ansiGraphics == -1;
 }
@@ -145,6 +147,7 @@ void AskAboutMusic() {
 
 }  // namespace
 
+// The game's settings as at program start; the comment file closed.
 void ResetGameSettings() {
   game = GameSettings{};
   CloseComments();

@@ -76,13 +76,15 @@ void FightHold(char key) {
 
 }  // namespace
 
+// A match state as at program start (no challenger yet).
 void ResetMatchState() {
   match = MatchState{};
 }
 
-// The counter of each counted hold, by key.
+// The counter of each counted hold, by key (either case).
 int16_t* HoldUseCounter(char key) {
-  switch (HoldByKey(key) ? HoldByKey(key)->key : 0) {
+  const Hold* hold = HoldByKey(key);
+  switch (hold != nullptr ? hold->key : 0) {
     case '4': return &match.bodySlamUses;
     case '6': return &match.halfNelsonUses;
     case 'D': return &match.kickInGroinUses;

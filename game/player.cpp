@@ -49,6 +49,7 @@ std::string AnswerOr(std::string_view fallback) {
   return input.inputText;
 }
 
+// The last answer, upper-cased, is "Y".
 bool AnsweredYes() {
   return UpperCase(input.inputText) == "Y";
 }
@@ -105,6 +106,7 @@ void ReadPlayerFile(const std::string& path, WrestlerProfile& player) {
   player.height = fields[3];
 }
 
+// A value in double quotes, written as it stands.
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
