@@ -137,6 +137,8 @@ void AdvanceTestClock(double seconds) {
   }
 }
 
+// Back to the system clock.
 void UseRealClock() { testClock.active = false; }
 
+// True while the test clock stands in for the system clock.
 bool TestClockActive() { return testClock.active; }

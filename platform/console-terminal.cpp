@@ -120,6 +120,7 @@ void EnterRawMode() {
   tcsetattr(saved.fd, TCSANOW, &raw);
 }
 
+// The terminal's saved mode back.
 void LeaveRawMode() {
   if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
 }
@@ -146,6 +147,7 @@ std::string AttributeSequence(uint8_t attr) {
   return sequence;
 }
 
+// The cursor position sequence for row, col (1-based).
 std::string MoveSequence(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
@@ -221,6 +223,7 @@ void ConsoleClose() {
   saved = SavedMode{};
 }
 
+// True while a sysop terminal is open.
 bool ConsoleActive() { return terminal.active; }
 
 // Sends the cells that changed since the last frame, then the cursor.
@@ -282,10 +285,13 @@ void ConsoleResume() {
   ConsoleRender();
 }
 
+// The terminal to read keys from; none while the shell has it.
 int ConsoleInputFd() { return terminal.active && !terminal.suspended ? terminal.inFd : -1; }
 
+// The terminal the frames go to.
 int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
 
+// One code page 437 character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
 
 // Async-signal-safe: the saved mode back, colours reset, cursor shown.

@@ -80,6 +80,7 @@ void LockExclusive(int fd, const std::string& path) {
 // ASCII letters folded to lower case; DOS folded no others in file names.
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+// Equal but for the letter case of ASCII letters.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -117,6 +118,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The last name of `path`.
 std::string BaseNameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -180,11 +182,13 @@ std::string ResolvePath(std::string_view name) {
   return resolved;
 }
 
+// True when a file or directory of that name exists.
 bool PathExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
+// True when `path` names a directory.
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -235,6 +239,7 @@ std::vector<std::string> SplitTextLines(std::string_view contents) {
   return lines;
 }
 
+// The file's text lines (see SplitTextLines).
 std::vector<std::string> ReadTextLines(const std::string& path) {
   return SplitTextLines(ReadWholeFile(path));
 }
@@ -318,11 +323,13 @@ void WriteFileBytes(const std::string& path, int64_t offset, std::string_view by
   if (file.Close() != 0) ThrowFileError(errno, path);
 }
 
+// Deletes a file.
 void RemoveFile(const std::string& path) {
   CheckTestFailure(path);
   if (unlink(path.c_str()) != 0) ThrowFileError(errno, path);
 }
 
+// Makes one directory.
 void MakeDirectory(const std::string& path) {
   CheckTestFailure(path);
   if (mkdir(path.c_str(), 0777) != 0) ThrowFileError(errno, path);
@@ -342,6 +349,7 @@ FileLock::FileLock(const std::string& path) {
   }
 }
 
+// Closing the lock file gives the lock up.
 FileLock::~FileLock() {
   if (fd_ >= 0) close(fd_);
 }

@@ -121,12 +121,14 @@ struct Decoder {
   void EmitByte(char c) { keys.push_back(DecodedKey{false, TrappedKey::F3, std::string(1, c)}); }
 };
 
-// The table entry that `bytes` starts with, or that `bytes` is the start of.
+// A lookup's result: the entry `bytes` starts with, or whether `bytes` is
+// the start of one.
 struct TableMatch {
   const KeySequence* complete = nullptr;
   bool prefix = false;
 };
 
+// Looks the start of `bytes` up in the table.
 TableMatch MatchTable(std::string_view bytes) {
   TableMatch match;
   for (const KeySequence& entry : kKeySequences) {
@@ -253,6 +255,7 @@ void KeyboardPoll() {
   }
 }
 
+// The next ordinary key, after reading what the terminal sent.
 std::optional<std::string> KeyboardReadKey() {
   KeyboardPoll();
   if (keyboard.keys.empty()) return std::nullopt;
@@ -261,6 +264,7 @@ std::optional<std::string> KeyboardReadKey() {
   return key;
 }
 
+// The next trapped key, after reading what the terminal sent.
 std::optional<TrappedKey> KeyboardTakeTrapped() {
   KeyboardPoll();
   if (keyboard.trapped.empty()) return std::nullopt;
@@ -269,20 +273,28 @@ std::optional<TrappedKey> KeyboardTakeTrapped() {
   return key;
 }
 
+// True while an Esc waits for the rest of its sequence.
 bool KeyboardEscapePending() { return !keyboard.pending.empty() && keyboard.pending[0] == kEsc; }
 
+// Tests: a key as if typed.
 void KeyboardInjectKey(std::string key) { keyboard.keys.push_back(std::move(key)); }
 
+// Tests: a trapped key as if pressed.
 void KeyboardInjectTrapped(TrappedKey key) { keyboard.trapped.push_back(key); }
 
+// Tests: terminal bytes through the decoder.
 void KeyboardInjectBytes(std::string_view bytes) { FeedBytes(bytes); }
 
+// Empty queues, nothing pending, the terminal readable again.
 void ResetKeyboard() { keyboard = Keyboard{}; }
 
+// True when a key or a trapped key is queued.
 bool KeyboardHasInput() { return !keyboard.keys.empty() || !keyboard.trapped.empty(); }
 
+// The terminal to wait on, none once its input has ended.
 int KeyboardWaitFd() { return keyboard.inputEnded ? -1 : ConsoleInputFd(); }
 
+// Seconds until a pending Esc counts as the Esc key.
 double KeyboardEscapeSecondsLeft() {
   if (!KeyboardEscapePending()) return 0;
   return kEscapeSeconds - (MonotonicSeconds() - keyboard.pendingSince);

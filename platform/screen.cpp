@@ -33,6 +33,7 @@ void MoveTo(int row, int col) {
   localScreen.wrapPending = false;
 }
 
+// The cell at a 1-based row and column.
 Cell& CellAt(int row, int col) { return localScreen.cells[row - 1][col - 1]; }
 
 // Blanks columns first..last of a row in the current colour.
@@ -346,6 +347,7 @@ void ScreenSetColor(int fg, int bg) {
   localScreen.attr = uint8_t(blink | (fg & 15) | ((bg & 7) << 4));
 }
 
+// The attribute byte for the following writes.
 void ScreenSetAttribute(uint8_t attr) { localScreen.attr = attr; }
 
 // Rows top..bottom (clamped, in order) become the window.
@@ -358,8 +360,10 @@ void ScreenSetWindow(int top, int bottom) {
   MoveTo(top, 1);
 }
 
+// Moves the cursor, clamped to the screen.
 void ScreenMoveCursor(int row, int col) { MoveTo(row, col); }
 
+// Shows or hides the cursor.
 void ScreenShowCursor(bool visible) { localScreen.cursorVisible = visible; }
 
 // Blanks the window's rows in the current colour.
@@ -408,6 +412,7 @@ void ScreenNewLine() {
   LineFeed();
 }
 
+// Sounds the bell: counted, for the renderer has no speaker.
 void ScreenBell() { ++localScreen.bellCount; }
 
 // The cell at row, col; a blank cell outside the screen.

@@ -324,11 +324,13 @@ void SerialPoll() {
   if (line.kind == LineKind::Descriptor && !line.carrierLost) ReadDescriptor();
 }
 
+// Bytes received and not yet read.
 int SerialBytesWaiting() {
   SerialPoll();
   return int(line.received.size());
 }
 
+// The next received byte, 0 when none is waiting.
 int SerialReadByte() {
   SerialPoll();
   if (line.received.empty()) return 0;
@@ -364,12 +366,16 @@ void SerialSetDtr(bool on) {
   ioctl(line.inFd, on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
+// True for an open line with modem control.
 bool SerialIsModemLine() { return line.kind != LineKind::None && line.modem; }
 
+// True while a port is open.
 bool SerialIsOpen() { return line.kind != LineKind::None; }
 
+// The line port `port` means for the rest of the run.
 void SerialSetLineName(int port, const std::string& name) { lineNames[port] = name; }
 
+// True when port `port` would be the door's standard input and output.
 bool SerialLineIsStdio(int port) { return port > 0 && !memory.active && LineName(port) == "stdio"; }
 
 // The descriptor to wait on; none once the carrier is gone (a hung-up
@@ -393,23 +399,28 @@ void SerialUseMemoryLine() {
   line.modem = memory.modem;
 }
 
+// Bytes that arrive on the memory line `afterSeconds` from now.
 void SerialScriptInput(std::string_view bytes, double afterSeconds) {
   memory.script.push_back({MonotonicSeconds() + afterSeconds, std::string(bytes)});
 }
 
+// What was sent on the memory line since the last take.
 std::string SerialTakeOutput() {
   std::string output;
   output.swap(memory.output);
   return output;
 }
 
+// The caller hangs up.
 void SerialDropCarrier() { line.carrierLost = true; }
 
+// Makes the memory line act as a modem line (or not).
 void SerialSetModemLine(bool modem) {
   memory.modem = modem;
   if (line.kind == LineKind::Memory) line.modem = modem;
 }
 
+// The memory line's opens, closes and DTR changes in order.
 std::vector<std::string> SerialModemLog() { return memory.log; }
 
 // Closes any line and forgets the memory line, its script and the names set.
@@ -420,6 +431,7 @@ void ResetSerial() {
   lineNames.clear();
 }
 
+// Seconds until the memory line's next byte is due.
 std::optional<double> SerialSecondsUntilInput() {
   if (line.kind != LineKind::Memory) return std::nullopt;
   if (!line.received.empty()) return 0.0;

@@ -55,6 +55,7 @@ void OnFatal(int signalNumber) {
   raise(signalNumber);
 }
 
+// Installs one handler.
 void Handle(int signalNumber, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -80,18 +81,23 @@ void InstallSignalHandlers() {
   }
 }
 
+// True once SIGHUP, SIGPIPE or SIGTERM arrived.
 bool TerminationRequested() { return terminationFlag != 0; }
 
+// Forgets the signals that arrived.
 void ClearSignalFlags() {
   carrierLostFlag = 0;
   terminationFlag = 0;
   DrainSignalWakeFd();
 }
 
+// True once a signal said the caller's line is gone.
 bool SignalCarrierLost() { return carrierLostFlag != 0; }
 
+// The pipe end a wait polls to wake on a signal.
 int SignalWakeFd() { return wakePipe[0]; }
 
+// Empties the wake pipe.
 void DrainSignalWakeFd() {
   if (wakePipe[0] < 0) return;
   char buffer[64];
