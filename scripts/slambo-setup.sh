@@ -8,6 +8,8 @@
 #     --sysop "F L"   the sysop's first and last name (default "Sysop Unknown")
 #     --level N       the lowest security level that may play (default 10)
 #     --share DIR     where the game files are (default: the installed ones)
+#     --demo          also write a DOOR.SYS for a local caller (the sysop at
+#                     the console), so that `slambo slambo.cfg` in DIR plays
 #
 # The game files are copied only when DIR does not have them yet, so running
 # it again for another node keeps the sysop's own COMMENT.DAT and screens.
@@ -20,9 +22,10 @@ dropfile="DOOR.SYS"
 bbs="My BBS"
 sysop="Sysop Unknown"
 level=10
+demo=""
 
 usage() {
-  sed -n '3,13p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '3,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -34,6 +37,7 @@ while [ $# -gt 0 ]; do
     --sysop) sysop=$2; shift 2 ;;
     --level) level=$2; shift 2 ;;
     --share) share=$2; shift 2 ;;
+    --demo) demo=1; shift ;;
     -h|--help) usage ;;
     --) shift; break ;;
     -*) echo "slambo-setup: unknown option $1" >&2; usage ;;
@@ -62,3 +66,13 @@ config="$dir/slambo${node}.cfg"
 # may play, and whether the hold prompt offers logging off.
 printf '%s\r\n' "$dropfile" "$bbs" "$first" "$last" CHAMPS.ANS CHAMPS.ASC Y 0 "$level" Y > "$config"
 echo "slambo-setup: $config written; the door directory is $dir"
+
+if [ -n "$demo" ]; then
+  # DOOR.SYS for a local call: port COM0: means no line, the speed is LOCAL.
+  printf '%s\r\n' \
+    COM0: LOCAL 8 1 LOCAL Y N N N "Demo Caller" "Home Town" 555-0100 555-0101 demo \
+    100 5 12-21-26 3600 60 GR 25 N 1 1 12-31-99 2 Z 0 0 0 1000 01-01-80 \
+    /bbs/ /bbs/gen/ "$sysop" "" "00:00" Y Y Y 7 0 12-21-26 "$(date +%H:%M)" \
+    "10:00" 100 0 0 0 "Demo account" 0 0 > "$dir/DOOR.SYS"
+  echo "slambo-setup: a local game starts with: cd $dir && slambo $(basename "$config")"
+fi
