@@ -118,12 +118,12 @@ int32_t ParseInt32(std::string_view text) {
   return ParseInteger(text, INT32_MIN, INT32_MAX);
 }
 
-// The shortest text that reads back as the same value; whole numbers have no
-// point, and minus zero is written as 0.
+// The shortest decimal text (never an exponent) that reads back as the same
+// value; whole numbers have no point, and minus zero is written as 0.
 std::string NumberText(double value) {
-  if (value == 0) return "0";
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (value == 0 || !std::isfinite(value)) return "0";
+  char buffer[400];  // the longest fixed form of a double is about 330 characters
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, end);
 }
 

@@ -113,6 +113,9 @@ const NumberTextRow kNumberTexts[] = {
     {__LINE__, 4567, "4567", " 4567"},  // a double holding a whole number: no point
     {__LINE__, 12.5, "12.5", " 12.5"},
     {__LINE__, 2147483647, "2147483647", " 2147483647"},
+    {__LINE__, -100000, "-100000", "-100000"},  // never an exponent
+    {__LINE__, 1e20, "100000000000000000000", " 100000000000000000000"},
+    {__LINE__, 0.0001, "0.0001", " 0.0001"},
 };
 
 TEST_F(CallerInfoTest, NumberForms) {
