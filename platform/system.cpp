@@ -40,6 +40,9 @@ std::string WorkingDirectory() {
     setsid();
     ioctl(in, TIOCSCTTY, 0);
   }
+  // The caller's line (an inherited socket, say) is not the shell's to keep.
+  int lineFd = SerialInputFd();
+  if (lineFd > STDERR_FILENO && lineFd != in && lineFd != out) fcntl(lineFd, F_SETFD, FD_CLOEXEC);
   if (in >= 0 && in != STDIN_FILENO) dup2(in, STDIN_FILENO);
   if (out >= 0 && out != STDOUT_FILENO) dup2(out, STDOUT_FILENO);
   if (out >= 0 && out != STDERR_FILENO) dup2(out, STDERR_FILENO);
