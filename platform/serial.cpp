@@ -54,6 +54,7 @@ struct Line {
   bool ownsFd = false;       // a device we opened, closed by SerialClose
   bool modem = false;        // TIOCMGET works: DCD and DTR are real
   bool carrierLost = false;
+  bool stalled = false;      // the last send was cut short: the line took nothing
   std::deque<uint8_t> received;
 };
 Line line;
@@ -193,7 +194,14 @@ bool WaitWritable(double seconds) {
 }
 
 // Writes all bytes to the line's descriptor; a write error loses the carrier.
+// After a stall, sends are dropped at once until the line takes bytes again,
+// so a stuck caller costs the door one stall, not one per send.
 void SendToDescriptor(std::string_view bytes) {
+  if (line.stalled) {
+    pollfd ready{line.outFd, POLLOUT, 0};
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLOUT) == 0) return;
+    line.stalled = false;
+  }
   double lastProgress = MonotonicSeconds();
   while (!bytes.empty() && !line.carrierLost) {
     ssize_t written = write(line.outFd, bytes.data(), bytes.size());
@@ -206,7 +214,10 @@ void SendToDescriptor(std::string_view bytes) {
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (SignalCarrierLost()) return;
       double left = kSendStallSeconds - (MonotonicSeconds() - lastProgress);
-      if (left <= 0 || !WaitWritable(left)) return;  // the rest is dropped
+      if (left <= 0 || !WaitWritable(left)) {
+        line.stalled = !line.carrierLost;  // the rest is dropped
+        return;
+      }
       continue;
     }
     line.carrierLost = true;  // EPIPE, EIO, ECONNRESET, ...
