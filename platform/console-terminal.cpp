@@ -230,6 +230,12 @@ bool ConsoleActive() { return terminal.active; }
 void ConsoleRender() {
   if (!terminal.active || terminal.suspended) return;
   std::string out;
+  if (!terminal.drawn) {
+    // The first frame starts from a clear terminal: a terminal larger than
+    // the PC's screen shows nothing of what was there before.
+    out = "\x1b[?25l\x1b[0m\x1b[2J";
+    terminal.attr = -1;
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = localScreen.cells[row - 1][col - 1];
@@ -281,8 +287,7 @@ void ConsoleResume() {
   terminal.drawn = false;
   terminal.attr = -1;
   terminal.cursorRow = terminal.cursorCol = 0;
-  WriteTerminal("\x1b[0m\x1b[2J");
-  ConsoleRender();
+  ConsoleRender();  // a first frame again: clear, then every cell
 }
 
 // The terminal to read keys from; none while the shell has it.
