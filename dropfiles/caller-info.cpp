@@ -197,8 +197,9 @@ void EndWithReadError(const std::string& path, int seconds) {
   ScreenBell();
   ScreenPrint("Error reading " + path);
   ScreenNewLine();
-  if (ConsoleActive()) ConsoleRender();
+  ConsoleRender();
   WaitSeconds(seconds);
+  ConsoleClose();  // the last frame shown, the terminal's own mode back
   EndProgram(1);
 }
 

@@ -117,6 +117,8 @@ void ReadDropFile(DropFileKind kind) {
   try {
     procedures->read();
   } catch (const RunTimeError& error) {
+    // The door has not opened the sysop's terminal yet; the message must be seen.
+    ConsoleOpen(false);
     ReportErrorAndEnd(error.number, error.line);
   }
 }
