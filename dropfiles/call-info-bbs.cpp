@@ -95,6 +95,7 @@ std::string CodeFromSpeed(const std::string& speed) {
   return speed;
 }
 
+// A call at the BBS machine.
 void SetLocal() {
   caller.connectSpeed = "LOCAL";
   caller.isLocal = 1;
@@ -102,6 +103,7 @@ void SetLocal() {
 
 }  // namespace
 
+// Fills the record from CALLINFO.BBS; a file under 12 bytes ends the door.
 void ReadCallInfoBbs() {
   caller.dropFileKind = DropFileKind::CallInfoBbs;
   const std::string& path = caller.dropFilePath;
@@ -140,6 +142,7 @@ void ReadCallInfoBbs() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds all 36 lines, the speed coded back.
 void WriteCallInfoBbs() {
   std::vector<std::string> lines(kCallInfoAllLines);
   lines[1] = CodeFromSpeed(caller.connectSpeed);

@@ -25,6 +25,7 @@ CallerInfo caller;
 // Every member back to its empty start.
 void ResetCallerInfo() { caller = CallerInfo{}; }
 
+// PCBOARD.SYS and USERS.SYS share the sysop flag and its keys.
 bool IsPcboardFamily(DropFileKind kind) {
   return kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
 }
@@ -37,6 +38,7 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// Leading blanks only.
 std::string TrimLeft(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? "" : std::string(text.substr(first));
@@ -94,9 +96,14 @@ double ParseNumber(std::string_view text) {
     if (c == 'D' || c == 'd') c = 'e';  // the old double-precision exponent letter
   }
   double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    return number[0] == '-' ? -HUGE_VAL : HUGE_VAL;  // caught by the range check
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large (caught by the range checks) or too small (0).
+    size_t exponent = number.find('e');
+    bool tiny = exponent != std::string::npos ? number[exponent + 1] == '-'
+                                              : number.find_first_of("123456789") > number.find('.');
+    if (tiny) return 0;
+    return number[0] == '-' ? -HUGE_VAL : HUGE_VAL;
   }
   return value;
 }
@@ -114,6 +121,7 @@ int32_t ParseInteger(std::string_view text, int32_t low, int32_t high) {
 
 int16_t ParseInt16(std::string_view text) { return int16_t(ParseInteger(text, -32768, 32767)); }
 
+// A 32-bit member: the full range of int32_t.
 int32_t ParseInt32(std::string_view text) {
   return ParseInteger(text, INT32_MIN, INT32_MAX);
 }
@@ -123,10 +131,11 @@ int32_t ParseInt32(std::string_view text) {
 std::string NumberText(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
   char buffer[400];  // the longest fixed form of a double is about 330 characters
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, end);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
 }
 
+// One blank before a number that is not negative.
 std::string LeadingBlankNumber(double value) {
   return value < 0 ? NumberText(value) : " " + NumberText(value);
 }
@@ -140,6 +149,7 @@ std::string Middle(std::string_view text, size_t from, size_t count) {
   return std::string(text.substr(from - 1, count));
 }
 
+// The last `count` characters, all of a shorter text (the old RIGHT$).
 std::string RightChars(std::string_view text, size_t count) {
   return std::string(text.size() <= count ? text : text.substr(text.size() - count));
 }
@@ -173,11 +183,13 @@ int16_t MinuteFromHhmm(std::string_view hhmm) {
   return int16_t(std::lround(hours) * 60 + std::lround(minutes));
 }
 
+// hh:mm and the minute of the day, now.
 void SetLogonTimeFromClock() {
   caller.logonTimeText = TimeText().substr(0, 5);
   caller.logonMinute = int16_t(MinuteOfDay());
 }
 
+// The lines of the file the path names, found ignoring letter case.
 std::vector<std::string> ReadDropFileLines(const std::string& path) {
   return ReadTextLines(ResolvePath(path));
 }
@@ -206,6 +218,7 @@ void EndWithReadError(const std::string& path, int seconds) {
 // ---------------------------------------------------------------------------
 // The generic line table (line-layout.h)
 
+// A file shorter than its format is a read past its end.
 void RequireLines(const std::vector<std::string>& lines, size_t count, const std::string& path) {
   if (lines.size() < count) {
     ThrowRunTimeError(kErrInputPastEnd, path + ": " + std::to_string(lines.size()) +
@@ -213,6 +226,7 @@ void RequireLines(const std::vector<std::string>& lines, size_t count, const std
   }
 }
 
+// Each row's line into its member, by the member's type.
 void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout) {
   for (const LineField& field : layout) {
     const std::string& line = lines.at(size_t(field.line - 1));
@@ -237,6 +251,7 @@ std::string FieldNumber(double value, LineForm form) {
 
 }  // namespace
 
+// Each row's member (or its write-back member) into its line.
 void WriteLineFields(std::vector<std::string>& lines, std::span<const LineField> layout) {
   for (const LineField& field : layout) {
     const MemberRef& source =

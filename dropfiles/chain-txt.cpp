@@ -57,12 +57,14 @@ int16_t MinutesFromSeconds(const std::string& line) {
   return int16_t(minutes);
 }
 
+// Minutes as 32-bit seconds with a leading blank.
 std::string SecondsText(int16_t minutes) {
   return LeadingBlankNumber(double(int32_t(minutes) * kSecondsPerMinute));
 }
 
 }  // namespace
 
+// Fills the record from CHAIN.TXT and its optional block.
 void ReadChainTxt() {
   caller.dropFileKind = DropFileKind::ChainTxt;
   const std::string& path = caller.dropFilePath;
@@ -93,6 +95,7 @@ void ReadChainTxt() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds all 30 lines.
 void WriteChainTxt() {
   std::vector<std::string> lines(kChainAllLines);
   lines[2] = caller.userName;

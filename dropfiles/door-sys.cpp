@@ -96,6 +96,7 @@ std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
 
 }  // namespace
 
+// Fills the record from DOOR.SYS; a file under 12 bytes ends the door.
 void ReadDoorSys() {
   caller.dropFileKind = DropFileKind::DoorSys;
   const std::string& path = caller.dropFilePath;
@@ -134,6 +135,7 @@ void ReadDoorSys() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds the 52 lines from the record.
 void WriteDoorSys() {
   std::vector<std::string> lines(kDoorSysLines);
   lines[0] = caller.comPortText;

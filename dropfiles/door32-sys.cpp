@@ -41,6 +41,7 @@ constexpr LineField kDoor32Layout[] = {
 
 }  // namespace
 
+// Fills the record from DOOR32.SYS and names the caller's line.
 void ReadDoor32Sys() {
   caller.dropFileKind = DropFileKind::Door32Sys;
   const std::string& path = caller.dropFilePath;
@@ -73,6 +74,7 @@ void ReadDoor32Sys() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds the 11 lines and the ones after them.
 void WriteDoor32Sys() {
   std::vector<std::string> lines(kDoor32Lines);
   WriteLineFields(lines, kDoor32Layout);

@@ -47,6 +47,7 @@ int16_t NodeFromFileName(const std::string& path) {
 
 }  // namespace
 
+// Fills the record from DORINFOx.DEF; a file under 12 bytes ends the door.
 void ReadDorInfoDef() {
   caller.dropFileKind = DropFileKind::DorInfoDef;
   const std::string& path = caller.dropFilePath;
@@ -91,6 +92,7 @@ void ReadDorInfoDef() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds the 12 lines, and line 13 when the file had one.
 void WriteDorInfoDef() {
   std::vector<std::string> lines(kDorInfoLines);
   lines[0] = Trim(caller.systemName);

@@ -39,6 +39,7 @@ constexpr KindRule kKindRules[] = {
     {"USERINFO.DAT", Match::EndsWith, 0, DropFileKind::UserinfoDat},
 };
 
+// True when the path's end fits the row.
 bool RuleMatches(const KindRule& rule, std::string_view path) {
   if (rule.match == Match::EndsWith) return path.ends_with(rule.text);
   std::string_view tail = path.size() > rule.window ? path.substr(path.size() - rule.window) : path;
@@ -93,6 +94,7 @@ constexpr KindProcedures kKindProcedures[] = {
     {DropFileKind::Door32Sys, ReadDoor32Sys, WriteDoor32Sys},
 };
 
+// The reader and writer of a kind; null for None.
 const KindProcedures* ProceduresOf(DropFileKind kind) {
   for (const KindProcedures& entry : kKindProcedures) {
     if (entry.kind == kind) return &entry;
@@ -111,6 +113,7 @@ DropFileKind DropFileKindForPath(std::string_view upperPath) {
   return DropFileKind::None;
 }
 
+// The reader(s) of the kind under the readers' error trap.
 void ReadDropFile(DropFileKind kind) {
   const KindProcedures* procedures = ProceduresOf(kind);
   if (procedures == nullptr) return;
@@ -123,6 +126,7 @@ void ReadDropFile(DropFileKind kind) {
   }
 }
 
+// The writer(s) of the kind that was read.
 bool WriteDropFile() {
   const KindProcedures* procedures = ProceduresOf(caller.dropFileKind);
   if (procedures == nullptr) return false;

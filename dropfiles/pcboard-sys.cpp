@@ -38,10 +38,12 @@ constexpr int kCallerLogLine = 30;
 
 uint8_t ByteAt(const std::string& record, size_t offset) { return uint8_t(record.at(offset)); }
 
+// Signed 16 bits, low byte first.
 int16_t Int16At(const std::string& record, size_t offset) {
   return int16_t(uint16_t(ByteAt(record, offset) | ByteAt(record, offset + 1) << 8));
 }
 
+// Signed 32 bits, low byte first.
 int32_t Int32At(const std::string& record, size_t offset) {
   uint32_t value = uint32_t(ByteAt(record, offset)) | uint32_t(ByteAt(record, offset + 1)) << 8 |
                    uint32_t(ByteAt(record, offset + 2)) << 16 |
@@ -49,21 +51,25 @@ int32_t Int32At(const std::string& record, size_t offset) {
   return int32_t(value);
 }
 
+// One byte in place.
 void PutByte(std::string& record, size_t offset, uint8_t value) {
   record.at(offset) = char(value);
 }
 
+// The low 16 bits of `value`, low byte first.
 void PutInt16(std::string& record, size_t offset, int value) {
   uint16_t bits = uint16_t(value);  // the low 16 bits
   PutByte(record, offset, uint8_t(bits & 0xff));
   PutByte(record, offset + 1, uint8_t(bits >> 8));
 }
 
+// 32 bits, low byte first.
 void PutInt32(std::string& record, size_t offset, int32_t value) {
   uint32_t bits = uint32_t(value);
   for (size_t i = 0; i < 4; ++i) PutByte(record, offset + i, uint8_t(bits >> (8 * i) & 0xff));
 }
 
+// Characters over the record's bytes, the length unchanged.
 void PutText(std::string& record, size_t offset, std::string_view text) {
   record.replace(offset, text.size(), text);
 }
@@ -132,6 +138,7 @@ void ReadRecordField(const std::string& record, const RecordField& field) {
   }
 }
 
+// Every field of the table.
 void ReadRecordFields(const std::string& record, std::span<const RecordField> fields) {
   for (const RecordField& field : fields) ReadRecordField(record, field);
 }
@@ -225,6 +232,7 @@ std::string ReplaceEnd(const std::string& path, size_t count, std::string_view e
 
 std::string PcboardSysBesideUsersSys() { return ReplaceEnd(caller.dropFilePath, 9, "PCBOARD.SYS"); }
 
+// PCBoard's callers log of this node: the base path, then the node number.
 std::string CallerLogPath() {
   std::string path = Trim(caller.callerLogPath);
   if (caller.nodeNumber > 0) path += std::to_string(caller.nodeNumber);
@@ -350,6 +358,7 @@ void AppendLogoffEntry() {
 
 }  // namespace
 
+// PCBOARD.SYS, then PCBOARD.DAT, then the caller's user record.
 void ReadPcboardSys() {
   caller.dropFileKind = DropFileKind::PcboardSys;
   ReadPcboardSysRecord(caller.dropFilePath, caller.dropFilePath, 2, true);
@@ -357,6 +366,8 @@ void ReadPcboardSys() {
   ReadUserRecord(true);
 }
 
+// The PCBOARD.SYS beside USERS.SYS, PCBOARD.DAT, the user record, then
+// USERS.SYS itself.
 void ReadUsersSys() {
   caller.dropFileKind = DropFileKind::UsersSys;
   std::string pcboardSys = PcboardSysBesideUsersSys();
@@ -370,11 +381,14 @@ void ReadUsersSys() {
   caller.expertMode = ByteAt(record, 140) == 1 ? "Y" : "N";
 }
 
+// PCBOARD.SYS in place; after a log-off also the callers-log entry.
 void WritePcboardSys() {
   WritePcboardSysRecord(caller.dropFilePath);
   if (caller.logoffOnExit == 1) AppendLogoffEntry();  // local calls too
 }
 
+// The PCBOARD.SYS beside it (the log entry only after a remote log-off),
+// then USERS.SYS in place.
 void WriteUsersSys() {
   WritePcboardSysRecord(PcboardSysBesideUsersSys());
   if (caller.logoffOnExit == 1 && caller.isLocal == 0) AppendLogoffEntry();

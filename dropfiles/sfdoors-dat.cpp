@@ -49,6 +49,7 @@ constexpr LineField kSfdoorsLayout[] = {
 
 }  // namespace
 
+// Fills the record from SFDOORS.DAT.
 void ReadSfdoorsDat() {
   caller.dropFileKind = DropFileKind::SfdoorsDat;
   caller.screenDisplay = -1;
@@ -73,6 +74,7 @@ void ReadSfdoorsDat() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds the 32 lines.
 void WriteSfdoorsDat() {
   std::vector<std::string> lines(kSfdoorsLines);
   lines[4] = caller.connectSpeed == "LOCAL" ? "0" : caller.connectSpeed;

@@ -36,6 +36,7 @@ constexpr LineField kUserinfoLayout[] = {
 
 }  // namespace
 
+// USERINFO.DAT's lines over the members its DOOR.SYS gave.
 void ReadUserinfoDat() {
   caller.dropFileKind = DropFileKind::UserinfoDat;
   const std::string& path = caller.dropFilePath;
@@ -48,6 +49,7 @@ void ReadUserinfoDat() {
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs
 }
 
+// Rebuilds the 18 lines.
 void WriteUserinfoDat() {
   std::vector<std::string> lines(kUserinfoLines);
   lines[4] = caller.errorCorrecting == 1 ? "Y" : "N";

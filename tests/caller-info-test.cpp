@@ -4,6 +4,7 @@
 // "Error reading" end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ const NumberRow kNumbers[] = {
     {__LINE__, "0x1F", 0},           // no hexadecimal
     {__LINE__, "inf", 0},            // nor the C library's words
     {__LINE__, "COM1:", 0},
+    {__LINE__, "1e-400", 0},         // too small for a double: 0
+    {__LINE__, "-1e400", -HUGE_VAL},  // too large: beyond every member's range
 };
 
 TEST_F(CallerInfoTest, ParseNumber) {
