@@ -92,9 +92,10 @@ int main() {
   std::sort(trips.begin(), trips.end());
   double total = 0;
   for (double trip : trips) total += trip;
-  std::printf("byte to echo over the pty: median %.3f ms, mean %.3f ms, worst %.3f ms (%zu bytes)\n",
-              1000 * trips[trips.size() / 2], 1000 * total / double(trips.size()),
-              1000 * trips.back(), trips.size());
+  std::printf(
+      "byte to echo over the pty: median %.3f ms, mean %.3f ms, worst %.3f ms (%zu bytes)\n",
+      1000 * trips[trips.size() / 2], 1000 * total / double(trips.size()), 1000 * trips.back(),
+      trips.size());
 
   caller.Send("\r");
   caller.WaitFor("Leave with (Y/N/G): ");

@@ -15,6 +15,7 @@
 
 EventState events;
 
+// No trap bound, nothing held or running.
 void ResetEvents() { events = EventState{}; }
 
 namespace {
@@ -23,6 +24,7 @@ constexpr double kTickSeconds = 30;
 constexpr double kSecondsPerDay = 86400;
 constexpr double kNoEventSeconds = 1e9;
 
+// The key handlers that take an argument.
 void TogglePrinter() { ToggleConsoleSwitch(caller.printerOn); }
 void TogglePageBell() { ToggleConsoleSwitch(caller.pageBell); }
 void ToggleCallerAlarm() { ToggleConsoleSwitch(caller.callerAlarm); }
@@ -51,6 +53,7 @@ double SecondsUntil(double when) {
   return delta;
 }
 
+// The clock reading `seconds` from now, after midnight.
 double ClockAfter(double seconds) { return std::fmod(NowSeconds() + seconds, kSecondsPerDay); }
 
 // Clears a running flag however its handler ends.
@@ -72,6 +75,7 @@ void RunKeyHandler(int key) {
   events.keyHeld[key] = false;
 }
 
+// Serves every trapped key pressed since the last pass.
 void ServeTrappedKeys() {
   while (std::optional<TrappedKey> trapped = KeyboardTakeTrapped()) {
     int key = int(*trapped);
@@ -85,6 +89,7 @@ void ServeTrappedKeys() {
   }
 }
 
+// Runs the tick when it is due and not already running.
 void ServeTimer() {
   if (!events.timerOn || events.timerHandler == nullptr || events.timerRunning) return;
   if (SecondsUntil(events.nextTickSeconds) > 0) return;
@@ -111,6 +116,7 @@ void BindEventTraps() {
   if (caller.isLocal != 1) ArmCarrierEvent(true);
 }
 
+// Switches one key trap on or off (a press while off is dropped).
 void SetKeyTrapOn(TrappedKey key, bool on) { events.keyOn[int(key)] = on; }
 
 // Switches the carrier event on (bound to OnCarrierLost) or off.

@@ -31,6 +31,7 @@ int FarewellIndent(size_t measuredLength) {
   return half;
 }
 
+// The thank-you and reload lines of mode "Y".
 void ShowFarewell() {
   NewLines(2);
   std::string thanks = "Thank YOU FOR USING " + door.doorName;
@@ -47,6 +48,7 @@ void ShowFarewell() {
   NewLines(2);
 }
 
+// The drop file written back with the time counters as of now.
 void WriteDropFileBack() {
   UpdateTimeCounters();
   if (WriteDropFile()) return;
@@ -71,6 +73,7 @@ void HangUp() {
   WaitSeconds(2);
 }
 
+// The minutes used and the thanks of mode "G".
 void ShowLogOff() {
   NewLines(1);
   ShowText("Minutes Used:" + LeadingBlankNumber(caller.minutesUsed), 11, 0, 0, 0, 0, 0, 1, 0, 0);
@@ -78,6 +81,7 @@ void ShowLogOff() {
   ShowText("Thanks for calling, " + caller.firstName + "!", 10, 0, 0, 0, 0, 0, 1, 0, 0);
 }
 
+// The steps of LeaveDoor, inside the core's trap.
 void RunLeaveDoor(const std::string& mode) {
   CloseConfigFile();
   if (mode == "Y") ShowFarewell();
@@ -104,7 +108,6 @@ void LeaveDoor(std::string_view mode) {
   } catch (const RunTimeError& error) {
     OnFrameworkError(error);
   }
-  ConsoleRender();
   ConsoleClose();
   EndProgram(0);
 }

@@ -19,6 +19,7 @@
 
 InputState input;
 
+// Empty input, no limits set.
 void ResetInputState() { input = InputState{}; }
 
 namespace {
@@ -60,8 +61,12 @@ double SecondsSince(double since) {
   return now - since;
 }
 
-bool IsTyped(char c) { return uint8_t(c) >= uint8_t(kFirstTyped) && uint8_t(c) <= uint8_t(kLastTyped); }
+// Characters 31 to 127 are typed; the rest are controls.
+bool IsTyped(char c) {
+  return uint8_t(c) >= uint8_t(kFirstTyped) && uint8_t(c) <= uint8_t(kLastTyped);
+}
 
+// The inactivity limit as CheckKeyboardTimeout applies it.
 int EffectiveKeyTimeout() {
   return input.keyTimeoutSeconds < kShortestKeyTimeout ? kDefaultKeyTimeout
                                                        : input.keyTimeoutSeconds;
@@ -124,6 +129,7 @@ bool TakeLineByte(char& byte) {
   return true;
 }
 
+// One byte from the caller's line.
 Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
   if (byte == kBackspace) {
     EraseCharacter();
@@ -134,6 +140,7 @@ Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
   return Outcome::Continue;  // 0, Esc and other controls are ignored
 }
 
+// One key from the sysop's keyboard.
 Outcome HandleLocalKey(const std::string& key, int maxLength, int echoFg, int echoBg) {
   input.lastKeyTime = NowSeconds();
   if (key.size() == 2 && key[0] == '\0') {
@@ -202,6 +209,7 @@ void BlockFor(double seconds) {
   WaitForActivity(milliseconds);
 }
 
+// The ending rule of Enter and of the length: a new line unless noInputNewline.
 void EndWithRule() {
   if (input.noInputNewline == 1) {
     input.noInputNewline = 0;
@@ -210,6 +218,7 @@ void EndWithRule() {
   }
 }
 
+// GetInput's passes, inside the core's trap.
 void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
   input.inputText.clear();
   input.lastKeyTime = NowSeconds();
@@ -272,8 +281,9 @@ void CheckKeyboardTimeout(double lastKey) {
     WaitSeconds(3);
     LeaveDoor("Y");
   }
-  bool inWindow = std::any_of(std::begin(kPortResetWindows), std::end(kPortResetWindows),
-                              [idle](const IdleWindow& w) { return idle >= w.from && idle <= w.to; });
+  bool inWindow =
+      std::any_of(std::begin(kPortResetWindows), std::end(kPortResetWindows),
+                  [idle](const IdleWindow& w) { return idle >= w.from && idle <= w.to; });
   if (!inWindow || !PortResetApplies()) return;
   ArmCarrierEvent(false);
   SerialClose();

@@ -22,8 +22,10 @@ constexpr size_t kAnsiHead = 5;
 constexpr size_t kAnsiTail = 7;
 constexpr char kEsc = '\x1b';
 
+// The prompts stand on row 23 for an ANSI caller only.
 bool CallerHasAnsi() { return caller.ansiDetected == -1; }
 
+// True when the text holds an ESC.
 bool EscIn(std::string_view text) { return text.find(kEsc) != std::string_view::npos; }
 
 // ESC among the last 7 characters: the line continues on the same line.
@@ -31,6 +33,7 @@ bool EndsInEscape(std::string_view line) {
   return EscIn(line.substr(line.size() > kAnsiTail ? line.size() - kAnsiTail : 0));
 }
 
+// ESC among the first 5 or the last 7 characters.
 bool IsAnsiLine(std::string_view line) {
   return EscIn(line.substr(0, kAnsiHead)) || EndsInEscape(line);
 }
@@ -45,6 +48,7 @@ struct SavedCursor {
   }
 };
 
+// An ANSI line as it is, to both screens; it ends the line unless it ends in an escape.
 void ShowAnsiLine(const std::string& line) {
   if (caller.screenDisplay == -1) {
     ScreenMoveCursor(display.cursorRow, display.cursorCol);
@@ -57,6 +61,7 @@ void ShowAnsiLine(const std::string& line) {
   if (caller.isLocal == 0) SendToCaller("\r\n");
 }
 
+// ShowFile's steps, inside the core's trap.
 void RunShowFile(std::string_view fileName, int pauseAtEnd) {
   std::string name = Trim(fileName);
   if (FileMissing(name) == -1) {

@@ -17,6 +17,7 @@
 
 DoorSettings door;
 
+// The door's identity and configuration cleared.
 void ResetDoorSettings() { door = DoorSettings{}; }
 
 namespace {
@@ -34,6 +35,7 @@ constexpr int kHardwareFlow = 2;
 // failure message).
 bool consoleOpened = false;
 
+// Opens the sysop's terminal for a failure message (once).
 void OpenConsoleForMessage() {
   if (consoleOpened) return;
   consoleOpened = true;
@@ -42,7 +44,6 @@ void OpenConsoleForMessage() {
 
 // Gives the terminal back and ends a door that could not start.
 [[noreturn]] void EndStartUp() {
-  ConsoleRender();
   ConsoleClose();
   EndProgram(1);
 }
@@ -54,6 +55,7 @@ void ClearLocalScreen() {
   ScreenClearWindow();
 }
 
+// One line on the local screen only.
 void PrintLocalLine(std::string_view text) {
   ScreenPrint(text);
   ScreenNewLine();
@@ -66,7 +68,6 @@ void PrintLocalLine(std::string_view text) {
   ScreenNewLine();
   PrintLocalLine("This program requires the use of DOS 3.x and above!!");
   ScreenBell();
-  ConsoleRender();
   WaitSeconds(5);
   EndStartUp();
 }
@@ -78,7 +79,6 @@ void PrintLocalLine(std::string_view text) {
   DrawBigText("ERROR!", "", 8, 20, ColorAttribute(12, 0));
   ScreenMoveCursor(20, 20);
   ScreenPrint("No Configuration file has been specified!");
-  ConsoleRender();
   WaitSeconds(5);
   EndStartUp();
 }
@@ -90,7 +90,6 @@ void PrintLocalLine(std::string_view text) {
   PrintLocalLine("Configuration error!  You must specify the path to one of the following:");
   PrintLocalLine("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   PrintLocalLine("DORINFOx.DEF, SFDOORS.DAT or CHAIN.TXT.");
-  ConsoleRender();
   WaitSeconds(2);
   EndStartUp();
 }
@@ -108,6 +107,8 @@ void ReadConfiguration() {
   door.configOpen = true;
 }
 
+// StartDoor's steps in their order; the configuration, the drop file and
+// the line inside the core's trap.
 void RunStartDoor(const std::vector<std::string>& arguments) {
   InstallSignalHandlers();
   int major = 0;

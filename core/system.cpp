@@ -124,7 +124,9 @@ void CurrentDirectory(std::string_view /*driveText*/, std::string& buffer, int16
   }
   directory.resize(directory.find('\0'));
   std::string dosForm = "\\";
-  for (size_t i = 1; i < directory.size(); ++i) dosForm += directory[i] == '/' ? '\\' : directory[i];
+  for (size_t i = 1; i < directory.size(); ++i) {
+    dosForm += directory[i] == '/' ? '\\' : directory[i];
+  }
   if (dosForm.size() > INT16_MAX) {
     errorCode = 3;  // a path no int16 length can describe
     length = 0;

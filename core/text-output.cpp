@@ -18,6 +18,7 @@
 
 DisplayState display;
 
+// The cursor home, no one-shot flag.
 void ResetDisplayState() { display = DisplayState{}; }
 
 namespace {
@@ -60,6 +61,7 @@ struct Segment {
   int highlight = 0;
 };
 
+// Colours out of range are replaced: fg by 15, bg by 0.
 int ValidForeground(int fg) { return fg >= 0 && fg <= 15 ? fg : 15; }
 int ValidBackground(int bg) { return bg >= 0 && bg <= 7 ? bg : 0; }
 
@@ -99,6 +101,7 @@ std::string CursorSequence() {
          std::to_string(display.cursorCol) + "f";
 }
 
+// The caller record's switches that choose the caller's form and the local screen.
 bool CallerHasAnsi() { return caller.ansiDetected == -1; }
 bool CallerHasColour() { return caller.ansiGraphics == -1; }
 bool Remote() { return caller.isLocal == 0; }
