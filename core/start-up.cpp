@@ -61,6 +61,7 @@ void PrintLocalLine(std::string_view text) {
   ScreenNewLine();
 }
 
+// The system is older than version 3: the message, 5 s, the end.
 [[noreturn]] void EndForOldSystem() {
   OpenConsoleForMessage();
   ScreenBell();
@@ -72,6 +73,7 @@ void PrintLocalLine(std::string_view text) {
   EndStartUp();
 }
 
+// No configuration path: the big ERROR! and its line, 5 s, the end.
 [[noreturn]] void EndWithoutConfigPath() {
   OpenConsoleForMessage();
   ClearLocalScreen();
@@ -83,6 +85,7 @@ void PrintLocalLine(std::string_view text) {
   EndStartUp();
 }
 
+// A drop-file path of no known kind: the three lines, 2 s, the end.
 [[noreturn]] void EndWithConfigurationError() {
   OpenConsoleForMessage();
   ScreenBell();
