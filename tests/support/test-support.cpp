@@ -16,6 +16,8 @@
 #include "platform/platform.h"
 
 void ResetDoorState() {
+  // Unit tests never take over the terminal they are run from.
+  setenv("VANTOR_CONSOLE", "none", 1);
   UseTestClock(2026, 12, 21, 10 * 3600.0);
   ResetLocalScreen();
   ResetKeyboard();
