@@ -323,4 +323,45 @@ TEST_P(CarrierEndToEnd, ShowsCarrierLostAndWritesTheDropFileBack) {
 
 INSTANTIATE_TEST_SUITE_P(HangUpOrSighup, CarrierEndToEnd, ::testing::Bool());
 
+// Super Slambo itself: the caller hangs up as soon as the match screen
+// starts to arrive.
+TEST_F(SysopConsoleEndToEnd, HangingUpDuringTheMatchScreenEndsTheGame) {
+  for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
+    scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
+  }
+  scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
+  scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+                                         "CHAMPS.ASC", "Y", "0", "10", "Y"}));
+  DoorLaunch launch = Launch();
+  launch.program = SLAMBO_BIN;
+  launch.arguments = {"slambo.cfg"};
+  DoorProcess process(launch);
+  PtyEnd& line = process.caller();
+  auto answer = [&](const std::string& prompt, const std::string& keys) {
+    bool asked = CallerSees(process, prompt);
+    line.Send(keys);
+    return asked;
+  };
+  ASSERT_TRUE(CallerSees(process, "\x1b[6n")) << line.Output();
+  line.Send("\x1b[1;1R");
+  ASSERT_TRUE(CallerSees(process, "> to Exit")) << line.Output();
+  process.sysop().Send(kUp);  // five minutes more, served at the next prompt
+  line.Send(" ");
+  ASSERT_TRUE(answer("Do you need instructions? (Y/N/<Q>uit) ", "n"));
+  ASSERT_TRUE(answer("Does your TERM program receive ANSI Music? <y/N> : ", "n"));
+  ASSERT_TRUE(answer("Would you like an ALIAS? (y/N) ", "n"));
+  ASSERT_TRUE(answer("What is your age : ", "\r"));
+  ASSERT_TRUE(answer("What is your weight : ", "\r"));
+  ASSERT_TRUE(answer("What is your height : ", "\r"));
+  ASSERT_TRUE(CallerSees(process, "CHALLENGER : ")) << line.Output();
+  process.HangUp();
+  EXPECT_TRUE(SysopSees(process, [&] {
+    return screen.Row(10) == std::string(19, ' ') + "Carrier lost ... Loading Harbor BBS";
+  })) << screen.All();
+  EXPECT_EQ(process.WaitExit(), 0) << process.Stderr();
+  std::string left = DropFileLine(scratch.Read("DOOR.SYS"), 19);
+  EXPECT_TRUE(left == "65" || left == "64" || left == "63") << left;
+  EXPECT_FALSE(PathExists(scratch.path() + "/VANTOR.ERR"));
+}
+
 }  // namespace
