@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kTextRows = 23;
+constexpr int kTextRows = 23;     // the door's scrolling window, rows 1-23
+constexpr uint8_t kBarAttr = 0x70;  // the status bar's blanks: 0 on 7
 
 }  // namespace
 
@@ -73,7 +74,6 @@ void ToggleLocalDisplay() {
     SetKeyTrapOn(TrappedKey::F10, true);
     caller.screenDisplay = -1;
     ScreenSetWindow(1, kScreenRows);
-    constexpr uint8_t kBarAttr = 0x70;  // 0 on 7
     for (int row = kScreenRows - 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', kBarAttr);
     }
