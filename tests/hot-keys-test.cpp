@@ -3,6 +3,7 @@
 // level keys on the status line, and a key held while its procedure runs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,54 @@ TEST_F(HotKeysTest, TrappedKeysNeverReachTheGame) {
   GetInput(0, 0, 7, 0);
   EXPECT_EQ(input.inputText, "ab");
   EXPECT_EQ(caller.printerOn, -1);
+}
+
+struct BusyCase {
+  int line;
+  const char* rule;
+  TrappedKey key;
+  std::function<bool()> acted;
+};
+
+TEST_F(HotKeysTest, TrappedKeysActBetweenTwoOutputsOfABusyDoor) {
+  // No GetInput runs: the game is busy writing a screen to a remote caller,
+  // and the key must act at the next send, before the game's next output.
+  const BusyCase cases[] = {
+      {__LINE__, "F3", TrappedKey::F3, [] { return caller.printerOn == -1; }},
+      {__LINE__, "F4", TrappedKey::F4, [] { return caller.pageBell == -1; }},
+      {__LINE__, "F7", TrappedKey::F7, [] { return caller.callerAlarm == -1; }},
+      {__LINE__, "F9", TrappedKey::F9, [] { return caller.screenDisplay == 0; }},
+      {__LINE__, "Alt-X", TrappedKey::AltX, [] { return caller.sysopFlag == "X"; }},
+      {__LINE__, "Alt-N", TrappedKey::AltN, [] { return caller.sysopFlag == "N"; }},
+  };
+  for (const BusyCase& row : cases) {
+    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule);
+    SetUp();
+    caller.dropFileKind = DropFileKind::PcboardSys;
+    BindEventTraps();
+    ShowText("First line of the screen", 7, 0, 0, 0, 0, 0, 1, 0, 0);
+    KeyboardInjectTrapped(row.key);
+    ShowText("Second line of the screen", 7, 0, 0, 0, 0, 0, 1, 0, 0);
+    EXPECT_TRUE(row.acted());
+    // The key was taken as an event, never as the game's input.
+    KeyboardInjectKey("\r");
+    GetInput(0, 0, 7, 0);
+    EXPECT_EQ(input.inputText, "");
+  }
+  // F8 ends the call at the send that follows the press.
+  SetUp();
+  caller.dropFileKind = DropFileKind::None;  // no drop file to write back
+  BindEventTraps();
+  int shown = 0;
+  EXPECT_EQ(RunUntilExit([&] {
+              for (shown = 0; shown < 10; ++shown) {
+                if (shown == 3) KeyboardInjectTrapped(TrappedKey::F8);
+                ShowText("Line " + std::to_string(shown), 7, 0, 0, 0, 0, 0, 1, 0, 0);
+              }
+            }),
+            0);
+  EXPECT_EQ(shown, 3);
+  EXPECT_NE(SerialTakeOutput().find("Thank you for using"), std::string::npos);
 }
 
 TEST_F(HotKeysTest, AKeyPressedWhileItsProcedureRunsIsServedAfterIt) {
