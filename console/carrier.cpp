@@ -4,9 +4,9 @@
 //
 // OnCarrierLost is the handler of the line's carrier event (remote calls
 // only; ServiceEvents switches the event off before it runs, so it is served
-// once). GetInput's own carrier test, CheckCarrier in core, takes the same
-// way out but leaves "synch.dat" alone. Nothing of the interrupted work runs
-// again.
+// once, and no other event is served after it). GetInput's own carrier
+// test, CheckCarrier in core, takes the same way out but leaves "synch.dat"
+// alone. Nothing of the interrupted work runs again.
 #include <string>
 
 #include "console/console.h"
@@ -61,6 +61,9 @@ void RemoveMultiPlayerFiles(bool synchToo) {
 void OnCarrierLost() {
   try {
     ArmCarrierEvent(false);  // served once, also when called directly
+    // The call is over: the sends of the carrier-lost screen serve no
+    // sysop key and no tick, so nothing of the door runs again.
+    events.endingCall = true;
     ShowCarrierLost();
     RemoveMultiPlayerFiles(true);
   } catch (const RunTimeError& error) {

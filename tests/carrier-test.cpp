@@ -129,6 +129,23 @@ TEST_F(CarrierTest, ADropDuringOutputEndsTheDoorWithinOneSend) {
   EXPECT_EQ(Line(scratch.Read("DOOR.SYS"), 19), std::to_string(caller.timeLeftAtEntry - 3));
 }
 
+TEST_F(CarrierTest, NoSysopKeyOrTickRunsOnceTheCallIsLost) {
+  // The sysop presses F10 and F3 just as the line drops, and the tick is due:
+  // the carrier-lost screen's own clear serves none of them.
+  BindEventTraps();
+  SerialDropCarrier();
+  KeyboardInjectTrapped(TrappedKey::F10);
+  KeyboardInjectTrapped(TrappedKey::F3);
+  caller.timeLeftAtEntry = 1;  // the tick would end the call with its own text
+  events.nextTickSeconds = NowSeconds();
+  EXPECT_EQ(RunUntilExit(OnCarrierLost), 0);
+  std::string sent = SerialTakeOutput();
+  EXPECT_EQ(sent.find("Sysop CHAT"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("Sorry, but your time has expired!"), std::string::npos) << sent;
+  EXPECT_EQ(caller.printerOn, 0);
+  EXPECT_EQ(ScreenRowText(10).substr(19, 16), "Carrier lost ...");
+}
+
 TEST_F(CarrierTest, LocalModeBindsNoCarrierEvent) {
   caller.connectSpeed = "LOCAL";
   caller.isLocal = 1;
