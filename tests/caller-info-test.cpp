@@ -3,8 +3,11 @@
 // with any line end and writing CR LF to the file that was read, and the
 // "Error reading" end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,71 @@ TEST_F(CallerInfoTest, LinesAreReadWithAnyLineEndAndWrittenWithCrLfToTheFileThat
     EXPECT_EQ(scratch.Read("nodes/Node1/chain.txt"), "a\r\nb \r\n\r\nc\r\n");
     EXPECT_FALSE(PathExists(scratch.path() + "/NODES"));
   }
+}
+
+// How the BBS's file can be reached: each row builds it in the scratch
+// directory and names it as the configuration would.
+struct WriteBackRow {
+  int line;
+  const char* how;
+  std::vector<std::pair<std::string, std::string>> links;  // link -> target, made first
+  const char* bbsFile;     // the file the BBS reads (what the links lead to)
+  const char* configured;  // the drop-file path as configured
+};
+
+const WriteBackRow kWriteBacks[] = {
+    {__LINE__, "another letter case", {}, "node1/door.sys", "NODE1\\DOOR.SYS"},
+    {__LINE__, "a link beside the door to the BBS's file",
+     {{"node1/door.sys", "../bbs/node1/door.sys"}}, "bbs/node1/door.sys", "NODE1/DOOR.SYS"},
+    {__LINE__, "a link to a link", {{"a.sys", "b.sys"}, {"b.sys", "bbs/DOOR.SYS"}}, "bbs/DOOR.SYS",
+     "a.sys"},
+    {__LINE__, "a linked directory", {{"node1", "bbs/nodes/one"}}, "bbs/nodes/one/DOOR.SYS",
+     "NODE1\\door.sys"},
+    {__LINE__, "an absolute link", {{"door.sys", "@/bbs/x/door.sys"}}, "bbs/x/door.sys",
+     "DOOR.SYS"},
+};
+
+TEST_F(CallerInfoTest, WriteBackReplacesTheVeryFileTheBbsReadsWithItsPermissions) {
+  for (const WriteBackRow& row : kWriteBacks) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.how);
+    ScratchDirectory scratch;
+    scratch.Write(row.bbsFile, "old\r\n");
+    std::string bbsFile = scratch.path() + "/" + row.bbsFile;
+    ASSERT_EQ(chmod(bbsFile.c_str(), 0640), 0);
+    for (const auto& [link, target] : row.links) {
+      std::string to = target[0] == '@' ? scratch.path() + target.substr(1) : target;
+      std::filesystem::create_directories(std::filesystem::path(link).parent_path().empty()
+                                              ? "."
+                                              : std::filesystem::path(link).parent_path());
+      std::filesystem::create_symlink(to, link);
+    }
+
+    EXPECT_EQ(ReadDropFileLines(row.configured), std::vector<std::string>{"old"});
+    WriteDropFileLines(row.configured, {"new", "lines"});
+
+    EXPECT_EQ(scratch.Read(row.bbsFile), "new\r\nlines\r\n");
+    struct stat info {};
+    ASSERT_EQ(stat(bbsFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the file keeps its permissions";
+    for (const auto& [link, target] : row.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << link << " is still a link";
+    }
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
+      entries += entry.path().filename().string().starts_with(".") ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 0u) << "no temporary file is left behind";
+  }
+}
+
+TEST_F(CallerInfoTest, NewDropFileGetsTheUmasksMode) {
+  ScratchDirectory scratch;
+  mode_t old = umask(027);
+  WriteDropFileLines("DOOR.SYS", {"x"});
+  umask(old);
+  struct stat info {};
+  ASSERT_EQ(stat((scratch.path() + "/DOOR.SYS").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(CallerInfoTest, ReadErrorBeepsShowsThePathLocallyWaitsAndEnds) {
