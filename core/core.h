@@ -49,6 +49,9 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Ends the program with the "DOS 3.x" message (5 s) when the system's major
+// version is below 3; returns otherwise. StartDoor's first step.
+void CheckSystemVersion(int major);
 // Starts the door: command line, configuration, drop file, traps, line and
 // screens. Ends the program itself when it cannot start.
 void StartDoor(const std::vector<std::string>& arguments);

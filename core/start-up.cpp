@@ -117,7 +117,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   int major = 0;
   int minor = 0;
   SystemVersion(major, minor);
-  if (major < kLowestSystemMajor) EndForOldSystem();
+  CheckSystemVersion(major);
 
   timing.timeAdjust = 0;
   timing.doorStartMinute = int16_t(MinuteOfDay());
@@ -177,6 +177,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   result.configFilePath = trimmedBefore;
   result.portIrq = int16_t(irq >= '0' && irq <= '9' ? irq - '0' : 0);
   return result;
+}
+
+// Ends the program with its message when the system is older than version 3.
+void CheckSystemVersion(int major) {
+  if (major < kLowestSystemMajor) EndForOldSystem();
 }
 
 // Starts the door; ends the program itself when it cannot start.

@@ -127,6 +127,85 @@ TEST_F(LineInputTest, WordWrapMovesTheLastWordToTheNextLine) {
   EXPECT_EQ(input.inputText, "j");
 }
 
+// The caller's bytes of one echoed text at row, col in the prefix's colours.
+std::string EchoBytes(int row, int col, const std::string& prefix, const std::string& text) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" + prefix + text;
+}
+
+struct WrapRow {
+  int line;
+  const char* rule;
+  bool fromLine;       // typed on the line, else at the local keyboard
+  int startCol;
+  std::string typed;
+  std::string expectedInput;
+  std::string sent;    // everything the caller receives
+  uint8_t eraseAttr;   // the erasing blanks on the local screen (row 1)
+  int endRow, endCol;
+  int16_t noInputNewlineAfter;  // the flag was set before the call
+};
+
+const std::string kYellow = "\x1b[1;33;40m";  // echo colour 14 on 0
+const std::string kCyan = "\x1b[1;36;40m";    // the local keyboard's erase colour 11 on 0
+
+const std::vector<WrapRow> kWrapRows = {
+    {__LINE__, "from the line: the tail erased in the echo colours, redrawn below", true, 74,
+     "ab cde", "ab cde",
+     EchoBytes(1, 74, kYellow, "a") + EchoBytes(1, 75, kYellow, "b") +
+         EchoBytes(1, 76, kYellow, " ") + EchoBytes(1, 77, kYellow, "c") +
+         EchoBytes(1, 78, kYellow, "d") + EchoBytes(1, 79, kYellow, "e") +
+         EchoBytes(1, 77, kYellow, "   ") + "\r\n" + EchoBytes(2, 1, kYellow, "cde"),
+     14, 2, 4, 1},
+    {__LINE__, "from the keyboard: the tail erased in 11 on 0", false, 74, "ab cde", "ab cde",
+     EchoBytes(1, 74, kYellow, "a") + EchoBytes(1, 75, kYellow, "b") +
+         EchoBytes(1, 76, kYellow, " ") + EchoBytes(1, 77, kYellow, "c") +
+         EchoBytes(1, 78, kYellow, "d") + EchoBytes(1, 79, kYellow, "e") +
+         EchoBytes(1, 77, kCyan, "   ") + "\r\n" + EchoBytes(2, 1, kYellow, "cde"),
+     11, 2, 4, 1},
+    {__LINE__, "no blank: typing goes on, echoed in column 80, Enter ends it", true, 78,
+     "abcd\r", "abcd",
+     EchoBytes(1, 78, kYellow, "a") + EchoBytes(1, 79, kYellow, "b") +
+         EchoBytes(1, 80, kYellow, "c") + EchoBytes(1, 80, kYellow, "d"),
+     0, 1, 80, 0},
+};
+
+TEST_F(LineInputTest, WordWrapErasesTheTailAndRedrawsItOnTheNextLine) {
+  for (const WrapRow& row : kWrapRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    display.cursorRow = 1;
+    display.cursorCol = int16_t(row.startCol);
+    input.noInputNewline = 1;
+    if (row.fromLine) {
+      SerialScriptInput(row.typed);
+    } else {
+      for (char c : row.typed) KeyboardInjectKey(std::string(1, c));
+    }
+    GetInput(0, 0, 14, 0);
+    EXPECT_EQ(input.inputText, row.expectedInput);
+    EXPECT_EQ(SerialTakeOutput(), row.sent);
+    EXPECT_EQ(display.cursorRow, row.endRow);
+    EXPECT_EQ(display.cursorCol, row.endCol);
+    EXPECT_EQ(input.noInputNewline, row.noInputNewlineAfter);  // a wrap skips the ending rule
+    if (row.eraseAttr != 0) {
+      EXPECT_EQ(ScreenRowText(1), std::string(73, ' ') + "ab");
+      for (int col = 77; col <= 79; ++col) {
+        EXPECT_EQ(ScreenReadCell(1, col), (Cell{' ', row.eraseAttr})) << "column " << col;
+      }
+      EXPECT_EQ(ScreenRowText(2), "cde");
+    }
+  }
+}
+
+TEST_F(LineInputTest, HomeTogglesTheHelpLine) {
+  timing.helpLineShown = 0;
+  KeyboardInjectKey(std::string("\0G", 2));
+  KeyboardInjectKey("\r");
+  GetInput(0, 0, 7, 0);
+  EXPECT_EQ(timing.helpLineShown, 1);
+  EXPECT_EQ(input.inputText, "");
+}
+
 TEST_F(LineInputTest, TimeAndLevelKeysChangeTheirValues) {
   caller.securityLevel = 0;
   for (const std::string& key : {kUp, kUp, kDown, kLeft, kLeft, kRight}) KeyboardInjectKey(key);
@@ -185,6 +264,19 @@ TEST_F(LineInputTest, KeyboardTimeoutEndsTheCallWithItsMessage) {
     EXPECT_NE(sent.find(row.message + "\a"), std::string::npos) << sent;
     EXPECT_NE(sent.find("Thank you for using"), std::string::npos);  // LeaveDoor "Y"
   }
+}
+
+TEST_F(LineInputTest, KeyboardTimeoutMessageIsCentredInLightRedWithABell) {
+  display.cursorRow = 4;
+  display.cursorCol = 33;
+  input.keyTimeoutSeconds = 180;
+  EXPECT_EQ(RunUntilExit([] { GetInput(0, 0, 7, 0); }), 0);
+  std::string sent = SerialTakeOutput();
+  // Two new lines, then the 40 characters centred at column 20, bell, new line.
+  EXPECT_EQ(sent.rfind("\r\n\r\n\x1b[6;20f\x1b[1;31;40mKeyboard timeout after 3.0 minutes . . .\a\r\n",
+                       0),
+            0u)
+      << sent;
 }
 
 TEST_F(LineInputTest, KeyboardTimeoutMeasuresIdleTimeAcrossMidnight) {

@@ -94,8 +94,13 @@ TEST_F(PromptsTest, MorePromptLeavesColumns49And50Untouched) {
   EXPECT_EQ(promptCells[48].ch, 'L');
   EXPECT_EQ(promptCells[49].ch, 'R');
   EXPECT_EQ(promptRow.substr(50, 13), "<E> to Exit");
-  EXPECT_NE(SerialTakeOutput().find(E + "[23;51f"), std::string::npos);
-  // The erase: 65 blanks centred, columns 7 to 71.
+  std::string sent = SerialTakeOutput();
+  EXPECT_NE(sent.find(E + "[23;51f" + E + "[1;31;40m<" + E + "[5;37;40mE" + E + "[0m" + E +
+                      "[1;31;40m> to Exit" + E + "[0m"),
+            std::string::npos);
+  // The erase: 65 blanks centred, columns 7 to 71, the prompt's colour, no blink.
+  EXPECT_NE(sent.find(E + "[23;7f" + E + "[1;31;40m" + std::string(65, ' ')), std::string::npos);
+  EXPECT_EQ(sent.substr(sent.size() - 65), std::string(65, ' '));
   EXPECT_EQ(ScreenReadCell(23, 6).ch, ' ');
   EXPECT_EQ(ScreenRowText(23), "");
 }

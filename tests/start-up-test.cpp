@@ -73,6 +73,21 @@ TEST_F(StartUpTest, CommandLineGivesThePathAndTheIrq) {
   }
 }
 
+TEST_F(StartUpTest, ASystemOlderThanVersion3ShowsItsMessageAndEnds) {
+  CheckSystemVersion(3);  // version 3 starts
+  ScreenWriteCell(5, 5, 'q', 7);
+  int bells = localScreen.bellCount;
+  double start = NowSeconds();
+  EXPECT_EQ(RunUntilExit([] { CheckSystemVersion(2); }), 1);
+  EXPECT_GT(NowSeconds() - start, 4.9);
+  EXPECT_EQ(localScreen.bellCount, bells + 2);  // before the clear and after the text
+  EXPECT_EQ(ScreenRowText(1), "");              // the cleared screen's empty line
+  EXPECT_EQ(ScreenRowText(2), "This program requires the use of DOS 3.x and above!!");
+  EXPECT_EQ(ScreenRowText(5), "");
+  EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_EQ(SerialModemLog(), std::vector<std::string>{});
+}
+
 TEST_F(StartUpTest, NoConfigurationPathShowsTheBigErrorAndEnds) {
   int bells = localScreen.bellCount;
   double start = NowSeconds();
