@@ -26,7 +26,7 @@ namespace {
 // Key sequences of an xterm.
 const std::string kF3 = "\x1bOR", kF4 = "\x1bOS", kF5 = "\x1b[15~", kF7 = "\x1b[18~";
 const std::string kF8 = "\x1b[19~", kF9 = "\x1b[20~", kF10 = "\x1b[21~";
-const std::string kUp = "\x1b[A", kRight = "\x1b[C", kLeft = "\x1b[D", kEsc = "\x1b";
+const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D", kEsc = "\x1b";
 
 // Enough of a terminal to read the door's frames: cursor positions, clear,
 // CR and LF; colours and modes are skipped. The door writes single bytes
@@ -197,7 +197,7 @@ TEST_F(SysopConsoleEndToEnd, ConsoleSwitchesShowTheirMarksAndGoBackInTheDropFile
 TEST_F(SysopConsoleEndToEnd, ArrowKeysChangeTheStatusLineAndTheDropFile) {
   DoorProcess process(Launch());
   Start(process);
-  process.sysop().Send(kUp + kUp + kRight + kRight + kLeft);
+  process.sysop().Send(kUp + kUp + kUp + kDown + kRight + kRight + kLeft);
   // 60 minutes at entry, ten more from the sysop (one less if a minute turns).
   EXPECT_TRUE(SysopSees(process, [&] {
     std::string row = screen.Row(25);
