@@ -429,6 +429,65 @@ TEST_F(PcboardSysTest, UsersSysIsWrittenBackWithItsMarkedFields) {
   EXPECT_EQ(scratch.Read("pcb/pcboard.sys"), pcboard);
 }
 
+// Each written-back field of USERS.SYS comes from its member: the member
+// changed after the read, the bytes the writer puts at the offset.
+struct UsersSysFieldRow {
+  int line;
+  const char* field;
+  void (*change)();
+  size_t offset;
+  std::string bytes;
+};
+
+const UsersSysFieldRow kUsersSysFields[] = {
+    {__LINE__, "defaultProtocol, its first character", [] { caller.defaultProtocol = "XY"; }, 141,
+     "X"},
+    {__LINE__, "securityLevel, its low 16 bits", [] { caller.securityLevel = 0x12345; }, 145,
+     "\x45\x23"},
+    {__LINE__, "screenLength as a byte", [] { caller.screenLength = 43; }, 149, "\x2b"},
+    {__LINE__, "uploads", [] { caller.uploads = -3; }, 150, "\xfd\xff"},
+    {__LINE__, "downloads", [] { caller.downloads = 258; }, 152, std::string("\x02\x01", 2)},
+    {__LINE__, "usersSysLong154", [] { caller.usersSysLong154 = -2; }, 154, "\xfe\xff\xff\xff"},
+    {__LINE__, "minutesToday + minutes in the door + adjustment, the high half kept",
+     [] {
+       caller.minutesToday = 100;
+       timing.minutesInDoor = 7;
+       timing.timeAdjust = -10;
+     },
+     220, std::string("\x61\x00\x05\x00", 4)},
+    {__LINE__, "usersSysWord226", [] { caller.usersSysWord226 = 513; }, 226,
+     std::string("\x01\x02", 2)},
+    {__LINE__, "usersSysLong228", [] { caller.usersSysLong228 = 0x01020304; }, 228,
+     "\x04\x03\x02\x01"},
+    {__LINE__, "usersSysLong232", [] { caller.usersSysLong232 = 65536; }, 232,
+     std::string("\x00\x00\x01\x00", 4)},
+    {__LINE__, "usersSysByte236", [] { caller.usersSysByte236 = 9; }, 236, "\x09"},
+    {__LINE__, "usersSysLong250, positive: the high half cleared",
+     [] { caller.usersSysLong250 = 2; }, 250, std::string("\x02\x00\x00\x00", 4)},
+    {__LINE__, "messagesLeft, negative: sign-extended", [] { caller.messagesLeft = -2; }, 254,
+     "\xfe\xff\xff\xff"},
+};
+
+TEST_F(PcboardSysTest, UsersSysFieldsAreWrittenFromTheirMembers) {
+  for (const UsersSysFieldRow& row : kUsersSysFields) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.field);
+    ResetDoorState();
+    WritePcboardSysFile(PcboardSysRecord());
+    ReadUsers();
+    row.change();
+    WriteUsersSys();
+    std::string written = scratch.Read("pcb/users.sys");
+    ASSERT_EQ(written.size(), 258u);
+    EXPECT_EQ(written.substr(row.offset, row.bytes.size()), row.bytes);
+    std::string want = UsersSysRecord();
+    want[39] = char(1);
+    PutInt32(want, 250, -1);
+    PutInt32(want, 254, 3);
+    PutText(want, row.offset, row.bytes);
+    EXPECT_EQ(written, want) << "no other byte changes";
+  }
+}
+
 TEST_F(PcboardSysTest, ShortPcboardSysBeepsShowsTheErrorAndEnds) {
   WritePcboardSysFile(std::string(127, ' '));
   double before = NowSeconds();
