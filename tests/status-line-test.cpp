@@ -143,6 +143,12 @@ TEST_F(StatusLineTest, DrawsEachFieldInItsCells) {
        [] { caller.userName = "ALEXANDER THE VERY GREAT OF MACEDON"; },
        // "(2400) " + 35 letters ends in column 44; the title starts at 47.
        {{24, 43, "ON  Super Slambo 3.2", kBar}}},
+      {__LINE__, "a name ending just before the centred column leaves the title there",
+       [] { caller.userName = "ABCDEFGHIJKLMNOPQRSTU"; },  // columns 10-30
+       {{24, 29, "TUSuper Slambo 3.2", kBar}}},
+      {__LINE__, "a name reaching the centred column moves the title",
+       [] { caller.userName = "ABCDEFGHIJKLMNOPQRSTUV"; },  // columns 10-31
+       {{24, 30, "UV  Super Slambo 3.2", kBar}}},
       {__LINE__, "no time left shows two blanks and 0",
        [] { caller.timeLeftAtEntry = 3; },
        {{25, 71, "  0", kBar}}},
