@@ -54,10 +54,17 @@ constexpr char kScanHome = 71;
 
 constexpr int kTimeStepMinutes = 5;
 
-// Seconds from `since` to now, across midnight.
+// Seconds from `since` to now, across midnight. Only a reading that went
+// back by more than half a day has passed midnight: a smaller step back is
+// the system clock being set back (the end of summer time, a time sync),
+// which counts as no time passed instead of ending every waiting call at
+// once. No limit measured here is as long as half a day.
 double SecondsSince(double since) {
   double now = NowSeconds();
-  if (now < since) now += kSecondsPerDay;
+  if (now < since) {
+    if (since - now <= kSecondsPerDay / 2) return 0;
+    now += kSecondsPerDay;
+  }
   return now - since;
 }
 

@@ -285,6 +285,16 @@ TEST_F(LineInputTest, KeyboardTimeoutMeasuresIdleTimeAcrossMidnight) {
   EXPECT_EQ(RunUntilExit([] { CheckKeyboardTimeout(86400 - 200); }), 0);  // 220 s
 }
 
+TEST_F(LineInputTest, AClockSetBackIsNoIdleTime) {
+  // The last key seems to lie ahead: the system clock was set back a little
+  // (a time sync) or an hour (the end of summer time); no time has passed.
+  for (double back : {2.0, 3600.0}) {
+    SCOPED_TRACE(back);
+    EXPECT_EQ(RunUntilExit([back] { CheckKeyboardTimeout(NowSeconds() + back); }), -1);
+  }
+  EXPECT_EQ(SerialTakeOutput(), "");
+}
+
 TEST_F(LineInputTest, IdleModemLineHasItsPortReset) {
   SerialSetModemLine(true);
   GetInput(1, 60, 7, 0);
