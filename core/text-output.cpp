@@ -268,7 +268,7 @@ void DetectAnsi() {
     input.lineLookahead.clear();
     SendToCaller(std::string(1, kEsc) + "[6n");
     const double waitSeconds = 36 / 18.2065;  // WaitSeconds(2)
-    double start = NowSeconds();
+    double start = MonotonicSeconds();  // a span: never across midnight or a clock step
     std::string received;
     size_t replyEnd = std::string::npos;
     for (;;) {
@@ -276,17 +276,15 @@ void DetectAnsi() {
       while (SerialBytesWaiting() > 0) received += char(SerialReadByte());
       replyEnd = CompleteReplyEnd(received);
       if (replyEnd != std::string::npos || SerialCarrierLost()) break;
-      double elapsed = NowSeconds() - start;
-      if (elapsed < 0) elapsed += 86400;  // midnight passed
+      double elapsed = MonotonicSeconds() - start;
       double left = waitSeconds - elapsed;
       if (left <= 0) break;
       int64_t milliseconds = int64_t(std::ceil(left * 1000));
-      double asleep = NowSeconds();
+      double asleep = MonotonicSeconds();
       WaitForActivity(milliseconds);
       // A local key also ends the wait early; it is not ours to read, so a
       // short sleep keeps this loop from spinning while it stays unread.
-      double slept = NowSeconds() - asleep;
-      if (slept < 0) slept += 86400;
+      double slept = MonotonicSeconds() - asleep;
       if (SerialBytesWaiting() == 0 && slept * 1000 < double(milliseconds) - 1) {
         SleepMilliseconds(std::min(kKeyPendingSleepMilliseconds, milliseconds));
       }

@@ -290,6 +290,15 @@ TEST_F(TextOutputTest, DetectAnsiProbesTheCallersTerminal) {
   }
 }
 
+TEST_F(TextOutputTest, DetectAnsiWaitsItsFullTimeAcrossMidnight) {
+  UseTestClock(2026, 12, 21, 86400 - 1);
+  caller.ansiDetected = 0;
+  SerialScriptInput(E + "[5;5R", 1.5);  // arrives after midnight
+  DetectAnsi();
+  EXPECT_EQ(caller.ansiDetected, -1);
+  EXPECT_NEAR(NowSeconds(), 0.5, 0.01);
+}
+
 TEST_F(TextOutputTest, DetectAnsiInALocalGameSendsNothing) {
   caller.isLocal = 1;
   double start = NowSeconds();
