@@ -195,6 +195,40 @@ TEST_F(ChampionTest, ReigningChampionScreen) {
   std::string sent = SerialTakeOutput();
   EXPECT_NE(sent.find("Tiny Mountain"), std::string::npos);
   EXPECT_EQ(sent.find('@'), std::string::npos);  // the markup is not sent
+  // Centred with the markup counted; the BBS and the sysop in 12 on 0.
+  EXPECT_NE(sent.find("\x1b[4;21f" + ColorPrefix(14, 4) + " Reigning Champion : "), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[17;37f" + ColorPrefix(12, 0) + "Harbor"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[18;32f" + ColorPrefix(12, 0) + "Sam Sysop :SysOp"), std::string::npos);
+}
+
+// Only the champion's name blinks; an "@" in the name moves the end of the
+// highlighted part to it.
+TEST_F(ChampionTest, ReigningChampionHighlight) {
+  struct Row {
+    int line;
+    std::string champion;
+    std::string blinking;  // the cells that blink
+    std::string shown;     // the line as shown (up to its last non-blank)
+  } rows[] = {
+      {__LINE__, "Tiny Mountain", "Tiny Mountain", " Reigning Champion : Tiny Mountain"},
+      {__LINE__, "A@B", "A", " Reigning Champion : AB@"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ResetDoorState();
+    caller.ansiDetected = -1;
+    caller.ansiGraphics = -1;
+    game.reigningChampion = row.champion;
+    ShowReigningChampion();
+    std::string line = ScreenRowText(4);
+    size_t first = line.find(row.shown);
+    ASSERT_NE(first, std::string::npos) << line;
+    std::string blinking;
+    for (size_t i = 0; i < row.shown.size(); ++i) {
+      if (ScreenReadCell(4, static_cast<int>(first + i) + 1).attr & 0x80) blinking += row.shown[i];
+    }
+    EXPECT_EQ(blinking, row.blinking);
+  }
 }
 
 // Two nodes finishing matches at the same time: one header per list, every

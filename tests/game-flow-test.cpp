@@ -62,6 +62,16 @@ std::string DoorSys(const std::string& name, int level, bool ansi) {
   return text;
 }
 
+// Where `text` lands for an ANSI caller: row, column, colours.
+std::string At(int row, int col, int fg, int bg, const std::string& text) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" + ColorPrefix(fg, bg) + text;
+}
+
+// The same text centred on its row.
+std::string Centred(int row, int fg, int bg, const std::string& text) {
+  return At(row, (80 - static_cast<int>(text.size())) / 2, fg, bg, text);
+}
+
 std::string DataFile(const std::string& name) {
   std::string path = std::string(SLAMBO_DATA_DIR) + "/" + name;
   return ReadWholeFile(path);
@@ -158,6 +168,51 @@ TEST_F(GameFlowTest, PlayAgainAndTheList) {
   size_t taunt = sent.find(" I knowt youse wuz skeert uv me ");
   EXPECT_EQ(taunt != std::string::npos, !won);
   EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);  // no music asked for
+  // Both questions centred in their colours, the answers echoed white after
+  // a lost match and bright white after a won one; the taunt blinks.
+  const std::string questionAt = "\x1b[12;19f" + ColorPrefix(11, 5);
+  EXPECT_EQ(sent.compare(question - questionAt.size(), questionAt.size(), questionAt), 0);
+  EXPECT_NE(sent.find(At(12, 60, 7, 0, ""), question), std::string::npos);
+  size_t list = sent.find(Centred(5, 14, 4, " Would you like to see the List of Champions? <Y/N> : "));
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_NE(sent.find(At(5, 67, won ? 15 : 7, 0, ""), list), std::string::npos);
+  if (!won) {
+    std::string blinking = ColorPrefix(10, 0);
+    blinking[2] = '5';
+    const std::string tauntAt = "\x1b[5;24f" + blinking;
+    EXPECT_EQ(sent.compare(taunt - tauntAt.size(), tauntAt.size(), tauntAt), 0);
+    EXPECT_LT(sent.find("ENTER", taunt), list);  // a key before the list question
+  }
+}
+
+// The questions at the start, centred on their rows in their colours, each
+// one-key answer echoed invisibly.
+TEST_F(GameFlowTest, StartQuestionsInTheirPlaces) {
+  struct Row {
+    int line;
+    std::string answers;
+    std::vector<std::string> pieces;  // in this order
+  } rows[] = {
+      {__LINE__, " q",
+       {Centred(7, 14, 0, "Do you need instructions? (Y/N/<Q>uit) "), At(7, 59, 0, 0, "q"),
+        Centred(3, 0, 6, " Youse kin run, but u kaint hide ")}},
+      {__LINE__, " nyn" + std::string("n\r\r\rq"),
+       {Centred(6, 14, 0, "Does your TERM program receive ANSI Music? <y/N> : "),
+        At(6, 65, 0, 0, "y"), Centred(8, 14, 0, "Do you want to receive ANSI music? : "),
+        At(8, 58, 0, 0, "n"), At(18, 2, 0, 2, "Choose your hold (1 - I, <Q>uit, <X>Goodbye, <R>edraw) : ")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ResetDoorState();
+    CloseComments();
+    EXPECT_GE(Play(row.answers), 0);
+    size_t previous = 0;
+    for (const std::string& piece : row.pieces) {
+      size_t found = sent.find(piece, previous);
+      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece;
+      previous = found + piece.size();
+    }
+  }
 }
 
 // "y" after a match plays another with new draws, without asking the

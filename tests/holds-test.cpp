@@ -2,6 +2,7 @@
 // random rule within its range, draw numbers, the opponent.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -117,6 +118,63 @@ TEST_F(HoldsTest, DrawNumbers) {
   EXPECT_STREQ(HoldByDrawNumber(17)->name, "Back Breaker");
   EXPECT_EQ(HoldByDrawNumber(0), nullptr);
   EXPECT_EQ(HoldByDrawNumber(19), nullptr);
+}
+
+// Every row's key, name (shown in messages and compared as text) and draw
+// number, in key order.
+TEST_F(HoldsTest, KeysNamesAndDrawNumbers) {
+  struct Row {
+    int line;
+    char key;
+    std::string name;
+    int drawNumber;
+  } rows[] = {
+      {__LINE__, '1', "The Claw", 1},           {__LINE__, '2', "Fig 4 LegLock", 2},
+      {__LINE__, '3', "The Sleeper", 3},        {__LINE__, '4', "Body Slam", 4},
+      {__LINE__, '5', "Full Nelson", 5},        {__LINE__, '6', "Half Nelson", 6},
+      {__LINE__, '7', "Jump off Top Rope", 7},  {__LINE__, '8', "Slam Head on Post", 8},
+      {__LINE__, '9', "Pile Driver", 9},        {__LINE__, 'A', "Choke Hold", 10},
+      {__LINE__, 'B', "Arm Lock", 11},          {__LINE__, 'C', "Head Lock", 12},
+      {__LINE__, 'D', "Kick in Groin", 13},     {__LINE__, 'E', "Jab Eyes", 14},
+      {__LINE__, 'F', "Tomahawk Chop", 16},     {__LINE__, 'G', "Airplane Spin", 15},
+      {__LINE__, 'H', "Back Breaker", 17},      {__LINE__, 'I', "Atomic Drop", 18},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].line);
+    EXPECT_EQ(kHoldTable[i].key, rows[i].key);
+    EXPECT_EQ(kHoldTable[i].name, rows[i].name);
+    EXPECT_EQ(kHoldTable[i].drawNumber, rows[i].drawNumber);
+    EXPECT_LE(rows[i].name.size(), 17u);
+  }
+}
+
+// The roster by number: name, age and height (the inch mark added when drawn).
+TEST_F(HoldsTest, Roster) {
+  struct Row {
+    int line;
+    std::string name, age, height;
+  } rows[] = {
+      {__LINE__, "Mad Dog Jones", "25", "5'3"},   {__LINE__, "The Mauler", "41", "5'7"},
+      {__LINE__, "Tiny Mountain", "33", "6'5"},   {__LINE__, "Bumbling Bee", "31", "5'9"},
+      {__LINE__, "Red Strangler", "22", "6'1"},   {__LINE__, "Black Russian", "45", "6'4"},
+      {__LINE__, "'Rock' Crusher", "29", "5'6"},  {__LINE__, "Sweet Lou", "18", "5'11"},
+      {__LINE__, "Bad Breath McGoo", "20", "4'9"}, {__LINE__, "Mr Wonderful", "25", "7'3"},
+      {__LINE__, "Maniac Mac", "36", "6'2"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].line);
+    EXPECT_EQ(kRoster[i].name, rows[i].name);
+    EXPECT_EQ(kRoster[i].age, rows[i].age);
+    EXPECT_EQ(kRoster[i].height, rows[i].height);
+  }
+  std::map<std::string, std::string> drawnHeights;
+  for (int i = 0; i < 2000; ++i) {
+    WrestlerProfile opponent;
+    PickOpponent(opponent);
+    drawnHeights[opponent.name] = opponent.height;
+  }
+  EXPECT_EQ(drawnHeights["Sweet Lou"], "5'11\"");
+  EXPECT_EQ(drawnHeights["Bad Breath McGoo"], "4'9\"");
 }
 
 TEST_F(HoldsTest, KeysAreUpperCasedAndOnlyHoldKeysMatch) {

@@ -71,6 +71,15 @@ TEST_F(MatchScreenTest, CellsOfANewMatch) {
       {__LINE__, 5, 38, "500", static_cast<uint8_t>(Attr(11, 0) | 0x80)},
       {__LINE__, 6, 37, "Points", Attr(2, 0)},
       {__LINE__, 7, 38, "Wins", Attr(2, 0)},
+      // The frames in their own colours: the outer one 7 on 4, the
+      // challenger's 14 on 1, the champion's 15 on 2, the rule 7 on 4.
+      {__LINE__, 1, 1, "\xC9\xCD", Attr(7, 4)},
+      {__LINE__, 23, 78, "\xCD\xBC", Attr(7, 4)},
+      {__LINE__, 3, 2, "\xC9\xCD", Attr(14, 1)},
+      {__LINE__, 10, 33, "\xCD\xBC", Attr(14, 1)},
+      {__LINE__, 3, 46, "\xC9\xCD", Attr(15, 2)},
+      {__LINE__, 10, 77, "\xCD\xBC", Attr(15, 2)},
+      {__LINE__, 17, 1, "\xCC\xCD", Attr(7, 4)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -125,6 +134,52 @@ TEST_F(MatchScreenTest, BytesForAnAnsiCaller) {
            std::string("\x1b[6;37f\x1b[0;32;40mPoints"),
        }) {
     EXPECT_NE(sent.find(piece), std::string::npos) << piece;
+  }
+}
+
+// The sixteen steps reach the caller in their order, each at its place in
+// its colours: frames and labels, values, menu, rule, points, caption.
+TEST_F(MatchScreenTest, StepsInTheirOrder) {
+  auto at = [](int row, int col, int fg, int bg, const std::string& text) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" + ColorPrefix(fg, bg) +
+           text;
+  };
+  std::string blinking = ColorPrefix(11, 0);
+  blinking[2] = '5';
+  Draw();
+  std::string sent = SerialTakeOutput();
+  struct Step {
+    int line;
+    std::string piece;
+  } steps[] = {
+      {__LINE__, " Harbor Presents Super Slambo v3.2 "},
+      {__LINE__, " Challenger "},
+      {__LINE__, at(4, 3, 11, 4, "Name     : ")},
+      {__LINE__, at(9, 3, 11, 4, "Weakness : ")},
+      {__LINE__, " Champion "},
+      {__LINE__, at(4, 47, 14, 1, "Name     : ")},
+      {__LINE__, at(9, 47, 14, 1, "Weakness : ")},
+      {__LINE__, at(4, 15, 13, 0, "John Smith")},
+      {__LINE__, at(9, 15, 13, 0, "Jab Eyes")},
+      {__LINE__, at(4, 59, 13, 0, "Bad Breath McGoo")},
+      {__LINE__, at(9, 59, 13, 0, "The Claw")},
+      {__LINE__, at(11, 8, 15, 0, " 1 - The Claw        7 - Jump off Rope        D - Kick in Groin")},
+      {__LINE__, at(16, 8, 15, 0, " 6 - Half Nelson     C - Head Lock            I - Atomic Drop  ")},
+      {__LINE__, "\xCC"},  // the rule's left join
+      {__LINE__, at(2, 2, 15, 2, "CHALLENGER : ")},
+      {__LINE__, at(2, 15, 14, 0, " 0")},
+      {__LINE__, at(2, 46, 15, 1, "CHAMPION : ")},
+      {__LINE__, at(2, 57, 14, 0, " 0")},
+      {__LINE__, "\x1b[5;38f" + blinking + "500"},
+      {__LINE__, at(6, 37, 2, 0, "Points")},
+      {__LINE__, at(7, 38, 2, 0, "Wins")},
+  };
+  size_t previous = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    size_t found = sent.find(step.piece, previous);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order";
+    previous = found + step.piece.size();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "dropfiles/dropfiles.h"
@@ -127,6 +128,61 @@ TEST_F(MatchTest, HoldPromptKeys) {
     EXPECT_NE(sent.find("You chose \"" + row.expectedHold + "\" and Tiny Mountain uses \""),
               std::string::npos);
     EXPECT_NE(sent.find("What a match!"), std::string::npos);
+  }
+}
+
+// Where `text` lands for an ANSI caller: row, column, colours.
+std::string At(int row, int col, int fg, int bg, const std::string& text) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" + ColorPrefix(fg, bg) + text;
+}
+
+// The same text centred on its row.
+std::string Centred(int row, int fg, int bg, const std::string& text) {
+  return At(row, (80 - static_cast<int>(text.size())) / 2, fg, bg, text);
+}
+
+// A turn's lines at their places in their colours and in their order: the
+// points, the prompt in black on green with the key echoed invisibly, the
+// two lines cleared, the result line and the comment; at 500 the result
+// screen follows (its colours: ResultScreens).
+TEST_F(MatchTest, TurnLinesInTheirPlaces) {
+  for (int start : {0, 495}) {
+    SCOPED_TRACE(start);
+    ResetMatchState();
+    match.challenger = {"John Smith", "25", "185", "5' 11", "Body Slam", "Jab Eyes"};
+    match.opponent.name = "Tiny Mountain";
+    match.challengerPoints = match.wrestlerPoints = static_cast<int16_t>(start);
+    // The first turn in which somebody scores shows the lines checked here.
+    std::string sent;
+    for (int turn = 0; turn < 100 && match.challengerPoints == start && match.wrestlerPoints == start;
+         ++turn) {
+      SerialTakeOutput();
+      SerialScriptInput("2");
+      PlayTurn();
+      sent = SerialTakeOutput();
+    }
+    ASSERT_FALSE(match.challengerPoints == start && match.wrestlerPoints == start);
+    const std::string result = "You chose \"Fig 4 LegLock\" and Tiny Mountain uses \"" +
+                               match.wrestlerHold + "\"";
+    const std::string& prompt = kPrompt;
+    std::vector<std::string> pieces = {
+        At(2, 15, 14, 0, PointsText(start)),
+        At(2, 57, 14, 0, PointsText(start)),
+        At(18, 2, 0, 2, prompt),
+        At(18, 2 + static_cast<int>(prompt.size()), 0, 0, "2"),
+        Centred(20, 0, 0, std::string(75, ' ')) + "\r\n",
+        Centred(22, 0, 0, std::string(75, ' ')) + "\r\n",
+        Centred(20, 12, 0, result) + "\r\n",
+        Centred(22, 10, 0, "What a match!") + "\r\n",
+    };
+    if (start > 0) pieces.push_back(" has defeated ");
+    size_t previous = 0;
+    for (const std::string& piece : pieces) {
+      size_t found = sent.find(piece, previous);
+      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece;
+      previous = found + piece.size();
+    }
+    EXPECT_EQ(match.matchOver, start > 0);
   }
 }
 
@@ -271,6 +327,8 @@ TEST_F(MatchTest, ResultScreens) {
     EXPECT_LT(first, second);
     EXPECT_EQ(tune > second, row.tuneAfterSecond);
     EXPECT_NE(ScreenRowText(5).find(Trim(row.first)), std::string::npos) << ScreenRowText(5);
+    EXPECT_NE(sent.find(Centred(5, 14, 1, row.first)), std::string::npos);
+    EXPECT_NE(sent.find(Centred(7, 15, 4, row.second)), std::string::npos);
     EXPECT_EQ(scratch.Read("LASTCHMP.DAT"), row.champion + "\r\n");
   }
 }

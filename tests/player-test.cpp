@@ -121,6 +121,10 @@ TEST_F(PlayerTest, NewPlayer) {
       // A confirmed empty alias is asked for again.
       {__LINE__, "John Smith", {{"y", 0}, {"\r", 0}, {"y", 0}, {"Ace\r", 0}, {"y", 0}, {"\r\r\r", 0}},
        "Ace", "25", "185", "5' 11\"", 2},
+      // Each answer ends by itself at its length: alias 18, age 3, weight 4, height 8.
+      {__LINE__, "John Smith",
+       {{"y", 0}, {"ABCDEFGHIJKLMNOPQR", 0}, {"y", 0}, {"123", 0}, {"2345", 0}, {"6'11\"abc", 0}},
+       "ABCDEFGHIJKLMNOPQR", "123", "2345", "6'11\"abc", 1},
       // Time-outs: the alias is asked again; age, weight, height take the defaults.
       {__LINE__, "John Smith", {{"y", 0}, {"Ace\r", 125}, {"y", 125}}, "Ace", "25", "185", "5' 11\"", 2},
   };
@@ -150,6 +154,55 @@ TEST_F(PlayerTest, AliasConfirmationIsInUpperCase) {
   SerialScriptInput("yThe Hammer\ry\r\r\r");
   std::string sent = Register();
   EXPECT_NE(sent.find("Is THE HAMMER correct?  (y/N) "), std::string::npos);
+  EXPECT_EQ(match.challenger.name, "The Hammer");
+}
+
+// Where the text `text` lands for an ANSI caller: row, column, colours.
+std::string At(int row, int col, int fg, int bg, const std::string& text) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f" + ColorPrefix(fg, bg) + text;
+}
+
+// The same text centred on its row.
+std::string Centred(int row, int fg, int bg, const std::string& text) {
+  return At(row, (80 - static_cast<int>(text.size())) / 2, fg, bg, text);
+}
+
+// Every question at its place in its colours, and every answer echoed in the
+// colours of its question: invisible for the one-key answers, bright white
+// for the typed ones. A refused alias is erased before it is asked again.
+TEST_F(PlayerTest, QuestionsInTheirPlacesAndColours) {
+  SerialScriptInput("yHammer\rnThe Hammer\ry9\r2\r6\r");
+  std::string sent = Register();
+  struct Piece {
+    int line;
+    std::string bytes;
+  } pieces[] = {
+      {__LINE__, At(3, 1, 14, 1, "Player Name : ")},
+      {__LINE__, At(3, 16, 15, 0, "JOHN SMITH")},
+      {__LINE__, At(5, 1, 14, 1, "Would you like an ALIAS? (y/N) ")},
+      {__LINE__, At(5, 32, 0, 0, "y")},
+      {__LINE__, At(7, 1, 14, 1, "Please enter your ALIAS : ")},
+      {__LINE__, At(7, 27, 15, 0, "H")},
+      {__LINE__, At(9, 1, 14, 1, "Is HAMMER correct?  (y/N) ")},
+      {__LINE__, At(9, 27, 0, 0, "n")},
+      {__LINE__, At(7, 26, 0, 0, std::string(15, ' '))},
+      {__LINE__, At(9, 1, 0, 0, std::string(38, ' '))},
+      {__LINE__, At(7, 1, 14, 1, "Please enter your ALIAS : ")},
+      {__LINE__, At(9, 1, 14, 1, "Is THE HAMMER correct?  (y/N) ")},
+      {__LINE__, At(11, 1, 14, 1, "What is your age : ")},
+      {__LINE__, At(11, 20, 15, 0, "9")},
+      {__LINE__, At(12, 1, 14, 1, "What is your weight : ")},
+      {__LINE__, At(12, 23, 15, 0, "2")},
+      {__LINE__, At(13, 1, 14, 1, "What is your height : <5'11\"> : ")},
+      {__LINE__, At(13, 33, 15, 0, "6")},
+  };
+  size_t previous = 0;
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.line);
+    size_t found = sent.find(piece.bytes, previous);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order";
+    previous = found + piece.bytes.size();
+  }
   EXPECT_EQ(match.challenger.name, "The Hammer");
 }
 
@@ -239,17 +292,19 @@ TEST_F(PlayerTest, Eligibility) {
       EXPECT_EQ(sent, "");
       continue;
     }
-    size_t message = sent.find(row.message);
-    ASSERT_NE(message, std::string::npos);
+    // Both messages centred, the first with a bell.
+    size_t message = sent.find(Centred(5, row.barred && row.level >= row.minimum ? 12 : 11, 0,
+                                       row.message) + "\a");
+    ASSERT_NE(message, std::string::npos) << sent;
     bool levelMessage = row.message.find("User Level") != std::string::npos;
     if (levelMessage) {
       // No screen clearing before the level message, and no marker message.
       EXPECT_EQ(sent.substr(0, message).find("\x1b[2J"), std::string::npos);
-      EXPECT_NE(sent.find("Please wait while Harbor reloads."), std::string::npos);
+      EXPECT_NE(sent.find(Centred(7, 12, 0, "Please wait while Harbor reloads.")), std::string::npos);
       EXPECT_EQ(sent.find("ineligible"), std::string::npos);
     } else {
       EXPECT_LT(sent.find("\x1b[2J"), message);
-      EXPECT_NE(sent.find("Harbor is now re-loading."), std::string::npos);
+      EXPECT_NE(sent.find(Centred(7, 14, 0, "Harbor is now re-loading.")), std::string::npos);
     }
   }
 }
