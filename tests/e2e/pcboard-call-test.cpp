@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,17 +131,21 @@ uint64_t InodeOf(const std::string& path) {
 
 struct CallCase {
   int line;
+  const char* name;  // the case's name in the test list
   const char* kind;
   const char* dropFile;  // configuration line 1
   const char* leaveWith;
 };
 
 const CallCase kCalls[] = {
-    {__LINE__, "PCBOARD.SYS, back to the BBS", "PCB\\PCBOARD.SYS", "N"},
-    {__LINE__, "PCBOARD.SYS, logged off", "PCB\\PCBOARD.SYS", "G"},
-    {__LINE__, "USERS.SYS, back to the BBS", "PCB\\USERS.SYS", "N"},
-    {__LINE__, "USERS.SYS, logged off", "PCB\\USERS.SYS", "G"},
+    {__LINE__, "PcboardSysBackToTheBbs", "PCBOARD.SYS, back to the BBS", "PCB\\PCBOARD.SYS", "N"},
+    {__LINE__, "PcboardSysLoggedOff", "PCBOARD.SYS, logged off", "PCB\\PCBOARD.SYS", "G"},
+    {__LINE__, "UsersSysBackToTheBbs", "USERS.SYS, back to the BBS", "PCB\\USERS.SYS", "N"},
+    {__LINE__, "UsersSysLoggedOff", "USERS.SYS, logged off", "PCB\\USERS.SYS", "G"},
 };
+
+// A failing case is named by its kind, not by its bytes.
+void PrintTo(const CallCase& call, std::ostream* out) { *out << call.kind; }
 
 class PcboardCallTest : public ::testing::TestWithParam<CallCase> {};
 
@@ -237,6 +242,9 @@ TEST_P(PcboardCallTest, DropFilesAndCallersLogAfterTheCall) {
   EXPECT_EQ(usersSysFile, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKindsBothWaysOut, PcboardCallTest, ::testing::ValuesIn(kCalls));
+INSTANTIATE_TEST_SUITE_P(BothKindsBothWaysOut, PcboardCallTest, ::testing::ValuesIn(kCalls),
+                         [](const testing::TestParamInfo<CallCase>& call) {
+                           return std::string(call.param.name);
+                         });
 
 }  // namespace
