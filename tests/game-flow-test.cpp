@@ -269,6 +269,16 @@ TEST_F(GameFlowTest, InstructionsAndMusicDeclined) {
   EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);
 }
 
+// Missing title and instructions files are reported and the game goes on.
+TEST_F(GameFlowTest, MissingScreenFilesAreReported) {
+  RemoveFile("SLAMBO.ANS");
+  RemoveFile("INSTRUCT.ANS");
+  EXPECT_GE(Play(" ynn\r\r\rq"), 0);  // no key after the missing instructions
+  EXPECT_EQ(Count(sent, "File not found!"), 2u);
+  EXPECT_NE(sent.find("Does your TERM program receive ANSI Music? <y/N> : "), std::string::npos);
+  EXPECT_NE(sent.find("Choose your hold"), std::string::npos);
+}
+
 // Without plays logged no SLAMBO.LOG; an existing "users" folder is used.
 TEST_F(GameFlowTest, NoLogAndLowerCaseUsersFolder) {
   WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "no", "0", "10", "N"});
