@@ -257,14 +257,29 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
   std::string target = ReplaceTarget(path);
+  struct stat old {};
+  bool existed = stat(target.c_str(), &old) == 0;
   std::string temporary = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) ThrowFileError(errno, temporary);
+  if (fd < 0) {
+    // A directory the door may not write to: an existing file it may write
+    // is rewritten in place instead, as a BBS would do itself.
+    if (existed && (errno == EACCES || errno == EPERM)) return WriteWholeFile(target, contents);
+    ThrowFileError(errno, temporary);
+  }
   Descriptor file(fd);
   try {
-    struct stat old {};
-    mode_t mode = stat(target.c_str(), &old) == 0 ? mode_t(old.st_mode & 07777) : NewFileMode();
+    mode_t mode = existed ? mode_t(old.st_mode & 07777) : NewFileMode();
     if (fchmod(fd, mode) != 0) ThrowFileError(errno, temporary);
+    // The new file keeps the old one's owner and group, so that the BBS (or
+    // another node's user) can still read what it owns. When that is not
+    // allowed, the file is rewritten in place, which keeps them too.
+    if (existed && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0) {
+      file.Close();
+      unlink(temporary.c_str());
+      return WriteWholeFile(target, contents);
+    }
     WriteAll(fd, contents, temporary);
     if (fsync(fd) != 0) ThrowFileError(errno, temporary);
     if (file.Close() != 0) ThrowFileError(errno, temporary);

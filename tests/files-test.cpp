@@ -165,6 +165,23 @@ TEST_F(FilesTest, AtomicReplaceRenamesANewFileWithTheOldMode) {
   EXPECT_EQ(names, (std::set<std::string>{"LASTCHMP.DAT", "LINK.DAT", "NEW.DAT"})) << "no temporary left";
 }
 
+// A drop file owned by the BBS's user stays the BBS's: the new file gets
+// the old owner and group. Only a privileged door can hand a file to
+// another user, so this is shown when the tests run as root.
+TEST_F(FilesTest, AtomicReplaceKeepsTheOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
+  scratch.Write("DOOR.SYS", "as the BBS wrote it\r\n");
+  ASSERT_EQ(chown("DOOR.SYS", 1000, 1000), 0);
+  chmod("DOOR.SYS", 0600);
+  ReplaceFileAtomically("DOOR.SYS", "written back\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat("DOOR.SYS", &after), 0);
+  EXPECT_EQ(after.st_uid, 1000u);
+  EXPECT_EQ(after.st_gid, 1000u);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(scratch.Read("DOOR.SYS"), "written back\r\n");
+}
+
 TEST_F(FilesTest, LockedAppendsFromTwoProcessesNeverTear) {
   constexpr int kLines = 300;
   // Lines longer than one small write, as a shared log's lines can be.
