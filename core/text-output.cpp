@@ -5,8 +5,10 @@
 // colour, plain text), chosen per call from the caller record; the local
 // screen gets the same text through the platform's teletype, in colour,
 // whenever the sysop's display is on. The door keeps the cursor position
-// itself (display), so it never asks the terminal where it is. Everything
-// for the caller goes through SendToCaller, which serves events after it.
+// itself (display), so it never asks the terminal where it is. Each of
+// ShowText, NewLines and ClearScreen serves events once its output stands on
+// both screens (in a local game too), so a dropped carrier ends the door
+// within one output and a sysop key never lands between the two copies.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +146,10 @@ std::string ColorPrefix(int fg, int bg) {
 // Shows one text to the caller and on the local screen (see the file's notes).
 void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
               int newLine, int centre, int caseMode) {
+  // The one-shot flag is taken at once, so that a sysop key served during
+  // this call never shows its own texts without markup.
+  bool literal = display.markupOff != 0;
+  display.markupOff = 0;
   if (row != 0) display.cursorRow = int16_t(row);
   if (col != 0) display.cursorCol = int16_t(col);
   std::string shown = ApplyCase(text, caseMode);
@@ -159,7 +165,7 @@ void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int ro
   std::string prefix = ColorPrefix(fg, bg);
 
   Segment segment;
-  if (display.markupOff == 0) segment = FindSegment(shown);
+  if (!literal) segment = FindSegment(shown);
   std::string coloured;
   int localHighlight = 0;
   if (segment.found) {
@@ -191,7 +197,9 @@ void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int ro
     forCaller = plain;
   }
   if (beep != 0) forCaller += '\a';
-  if (Remote()) SendToCaller(forCaller);
+  // Events are served once the text stands on both screens (below), so a
+  // sysop key never lands between the caller's copy and the local one.
+  if (Remote()) SerialSend(forCaller);
 
   if (LocalDisplayOn()) {
     ScreenSetColor(localFg, bg);
@@ -212,47 +220,52 @@ void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int ro
   } else {
     display.cursorCol = int16_t(std::min<int>(display.cursorCol + int(text.size()), kTextCols));
   }
-  if (Remote() && blink != 0) SendToCaller(std::string(1, kEsc) + "[0m");
+  if (Remote() && blink != 0) SerialSend(std::string(1, kEsc) + "[0m");
   ScreenSetColor(15, 0);
-  display.markupOff = 0;
+  // Served also in a local game, where nothing is sent.
+  ServiceEvents();
 }
 
 // Ends the line `count` times; the caller's screen scrolls with a second
 // CR LF once the cursor is past the last text row.
 void NewLines(int count) {
   for (int i = 0; i < count; ++i) {
-    if (Remote()) SendToCaller("\r\n");
+    if (Remote()) SerialSend("\r\n");
     if (LocalDisplayOn()) ScreenNewLine();
     ++display.cursorRow;
     if (display.cursorRow > kTextRows) {
-      if (Remote()) SendToCaller("\r\n");
+      if (Remote()) SerialSend("\r\n");
       display.cursorRow = kTextRows;
     }
     display.cursorCol = 1;
+    ServiceEvents();
   }
 }
 
-// Clears both screens, paints the status bar and puts the cursor home.
+// Clears both screens, paints the status bar and puts the cursor home;
+// events are served once both screens are clear.
 void ClearScreen() {
   display.cursorRow = 1;
   display.cursorCol = 1;
   if (Remote()) {
-    SendToCaller(CallerHasAnsi() ? std::string(1, kEsc) + "[1;37;40m" + kEsc + "[2J"
-                                 : std::string(1, '\f'));
+    SerialSend(CallerHasAnsi() ? std::string(1, kEsc) + "[1;37;40m" + kEsc + "[2J"
+                               : std::string(1, '\f'));
   }
-  if (!LocalDisplayOn()) return;
-  ScreenSetWindow(1, kScreenRows);
-  ScreenSetColor(7, 0);
-  ScreenClearWindow();
-  uint8_t bar = uint8_t(ColorAttribute(0, 7));
-  for (int row = kTextRows + 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', bar);
+  if (LocalDisplayOn()) {
+    ScreenSetWindow(1, kScreenRows);
+    ScreenSetColor(7, 0);
+    ScreenClearWindow();
+    uint8_t bar = uint8_t(ColorAttribute(0, 7));
+    for (int row = kTextRows + 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', bar);
+    }
+    ScreenSetColor(7, 0);
+    ScreenSetWindow(1, kTextRows);
+    ScreenMoveCursor(1, 1);
+    ScreenShowCursor(true);
+    UpdateStatusLine();
   }
-  ScreenSetColor(7, 0);
-  ScreenSetWindow(1, kTextRows);
-  ScreenMoveCursor(1, 1);
-  ScreenShowCursor(true);
-  UpdateStatusLine();
+  ServiceEvents();
 }
 
 // Asks the caller's terminal for the cursor position: an answer means ANSI.

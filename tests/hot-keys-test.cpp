@@ -244,9 +244,12 @@ TEST_F(HotKeysTest, TrappedKeysActBetweenTwoOutputsOfABusyDoor) {
       {__LINE__, "Alt-X", TrappedKey::AltX, [] { return caller.sysopFlag == "X"; }},
       {__LINE__, "Alt-N", TrappedKey::AltN, [] { return caller.sysopFlag == "N"; }},
   };
+  for (int local : {0, 1})
   for (const BusyCase& row : cases) {
-    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule);
+    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule +
+                 (local ? ", local game" : ", remote caller"));
     SetUp();
+    caller.isLocal = int16_t(local);  // a local game sends nothing, and is served all the same
     caller.dropFileKind = DropFileKind::PcboardSys;
     BindEventTraps();
     ShowText("First line of the screen", 7, 0, 0, 0, 0, 0, 1, 0, 0);
@@ -272,6 +275,25 @@ TEST_F(HotKeysTest, TrappedKeysActBetweenTwoOutputsOfABusyDoor) {
             0);
   EXPECT_EQ(shown, 3);
   EXPECT_NE(SerialTakeOutput().find("Thank you for using"), std::string::npos);
+}
+
+// A key served while the game shows a text literally (an echo) shows its
+// own texts with their markup: F8's farewell highlights the door's name.
+TEST_F(HotKeysTest, AKeyServedDuringALiteralTextKeepsItsOwnMarkup) {
+  caller.dropFileKind = DropFileKind::None;
+  caller.ansiDetected = -1;
+  caller.ansiGraphics = -1;
+  BindEventTraps();
+  EXPECT_EQ(RunUntilExit([] {
+              KeyboardInjectTrapped(TrappedKey::F8);
+              display.markupOff = 1;
+              ShowText("@echo@", 7, 0, 0, 0, 0, 0, 0, 0, 0);
+            }),
+            0);
+  std::string sent = SerialTakeOutput();
+  EXPECT_NE(sent.find("@echo@"), std::string::npos) << "the game's own text stays literal";
+  EXPECT_NE(sent.find("\x1b[1;31;40mSuper Slambo\x1b[0m"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("^Super Slambo^"), std::string::npos);
 }
 
 TEST_F(HotKeysTest, AKeyPressedWhileItsProcedureRunsIsServedAfterIt) {
