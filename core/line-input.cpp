@@ -308,6 +308,7 @@ void CheckKeyboardTimeout(double lastKey) {
 void CheckCarrier() {
   if (!SerialCarrierLost()) return;
   ArmCarrierEvent(false);  // this exit serves the loss; the event must not too
+  events.endingCall = true;  // and nothing else of the door runs any more
   if (caller.screenDisplay == -1) ShowCarrierLost();
   RemoveMultiPlayerFiles(false);
   LeaveDoor("N");

@@ -131,19 +131,32 @@ TEST_F(CarrierTest, ADropDuringOutputEndsTheDoorWithinOneSend) {
 
 TEST_F(CarrierTest, NoSysopKeyOrTickRunsOnceTheCallIsLost) {
   // The sysop presses F10 and F3 just as the line drops, and the tick is due:
-  // the carrier-lost screen's own clear serves none of them.
-  BindEventTraps();
-  SerialDropCarrier();
-  KeyboardInjectTrapped(TrappedKey::F10);
-  KeyboardInjectTrapped(TrappedKey::F3);
-  caller.timeLeftAtEntry = 1;  // the tick would end the call with its own text
-  events.nextTickSeconds = NowSeconds();
-  EXPECT_EQ(RunUntilExit(OnCarrierLost), 0);
-  std::string sent = SerialTakeOutput();
-  EXPECT_EQ(sent.find("Sysop CHAT"), std::string::npos) << sent;
-  EXPECT_EQ(sent.find("Sorry, but your time has expired!"), std::string::npos) << sent;
-  EXPECT_EQ(caller.printerOn, 0);
-  EXPECT_EQ(ScreenRowText(10).substr(19, 16), "Carrier lost ...");
+  // the carrier-lost screen's own clear serves none of them, whichever exit
+  // notices the loss (the event, or GetInput's own carrier check).
+  const struct {
+    int line;
+    const char* exit;
+    void (*notice)();
+  } exits[] = {
+      {__LINE__, "the carrier event", [] { OnCarrierLost(); }},
+      {__LINE__, "GetInput's carrier check", [] { CheckCarrier(); }},
+  };
+  for (const auto& row : exits) {
+    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.exit);
+    SetUp();
+    BindEventTraps();
+    SerialDropCarrier();
+    KeyboardInjectTrapped(TrappedKey::F10);
+    KeyboardInjectTrapped(TrappedKey::F3);
+    caller.timeLeftAtEntry = 1;  // the tick would end the call with its own text
+    events.nextTickSeconds = NowSeconds();
+    EXPECT_EQ(RunUntilExit(row.notice), 0);
+    std::string sent = SerialTakeOutput();
+    EXPECT_EQ(sent.find("Sysop CHAT"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Sorry, but your time has expired!"), std::string::npos) << sent;
+    EXPECT_EQ(caller.printerOn, 0);
+    EXPECT_EQ(ScreenRowText(10).substr(19, 16), "Carrier lost ...");
+  }
 }
 
 TEST_F(CarrierTest, LocalModeBindsNoCarrierEvent) {
