@@ -145,42 +145,57 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
       lineSlave >= 0 && launch.line != DoorLaunch::Line::Socket ? ttyname(lineSlave) : "";
   std::string sysopPath = sysopSlave >= 0 ? ttyname(sysopSlave) : "";
 
+  // Everything the child needs is made here: between fork and exec it calls
+  // only async-signal-safe functions (no allocation, no setenv), so a lock
+  // held by the parent's runtime at the fork can never stop it.
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"VANTOR_CONSOLE", launch.sysopTerminal ? sysopPath : "none"},
+      {"TERM", "xterm"},
+      {"LANG", "C.UTF-8"},
+  };
+  if (launch.line == DoorLaunch::Line::Com1Device) settings.push_back({"VANTOR_COM1", linePath});
+  for (const auto& setting : launch.environment) settings.push_back(setting);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    std::string name = text.substr(0, text.find('='));
+    bool replaced = name == "VANTOR_COM1";  // only the launch names the line
+    for (const auto& setting : settings) replaced = replaced || setting.first == name;
+    if (!replaced) environment.push_back(text);
+  }
+  for (const auto& [name, value] : settings) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(launch.program.c_str()));
+  for (const std::string& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setsid();
-    int devNull = open("/dev/null", O_RDWR);
     if (launch.line == DoorLaunch::Line::Stdio) {
       ioctl(lineSlave, TIOCSCTTY, 0);
       dup2(lineSlave, 0);
       dup2(lineSlave, 1);
-      unsetenv("VANTOR_COM1");
     } else {
       dup2(devNull, 0);
-      dup2(errPipe[1], 1);
-      if (launch.line == DoorLaunch::Line::Com1Device) setenv("VANTOR_COM1", linePath.c_str(), 1);
+      dup2(launch.line == DoorLaunch::Line::Socket ? devNull : errPipe[1], 1);
     }
     dup2(errPipe[1], 2);
-    setenv("VANTOR_CONSOLE", launch.sysopTerminal ? sysopPath.c_str() : "none", 1);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (launch.line == DoorLaunch::Line::Socket) {
-      dup2(devNull, 1);
-      dup2(lineSlave, launch.socketFd);
-    }
+    if (launch.line == DoorLaunch::Line::Socket) dup2(lineSlave, launch.socketFd);
     // A device line is opened by the program itself from VANTOR_COM1.
     for (int fd = 3; fd < 256; ++fd) {
       if (launch.line != DoorLaunch::Line::Socket || fd != launch.socketFd) close(fd);
     }
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(launch.program.c_str()));
-    for (const std::string& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(launch.program.c_str(), argv.data());
+    execve(launch.program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (devNull >= 0) close(devNull);
   close(errPipe[1]);
   stderrFd_ = errPipe[0];
   fcntl(stderrFd_, F_SETFL, O_NONBLOCK);
