@@ -265,6 +265,9 @@ void OpenDescriptorLine(int port, int flowKind) {
     if (tcgetattr(line.inFd, &mode) == 0) {
       saved.ttyFd = line.inFd;
       saved.mode = mode;
+      // A device we open we also close, and its last close must not drop
+      // DTR (a port reset, the door's end): it goes back without HUPCL.
+      if (line.ownsFd) saved.mode.c_cflag &= ~tcflag_t(HUPCL);
       termios raw = RawMode(mode, flowKind, line.modem);
       tcsetattr(line.inFd, TCSANOW, &raw);
     }
@@ -458,7 +461,9 @@ void SerialRestoreModeNow() {
     tcsetattr(saved.ttyFd, TCSANOW, &saved.mode);
     saved.ttyFd = -1;
   }
-  for (int i = 0; i < 2; ++i) {
+  // Newest first: standard input and output usually share one open file,
+  // so the second saved flags are the first ones' change, not the original.
+  for (int i = 1; i >= 0; --i) {
     if (saved.flagFds[i] >= 0) {
       fcntl(saved.flagFds[i], F_SETFL, saved.flags[i]);
       saved.flagFds[i] = -1;

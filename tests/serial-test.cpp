@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,6 +176,20 @@ TEST_F(PtyLineTest, SendsAndReceivesEightBitBytesInRawMode) {
   EXPECT_EQ(restored.c_oflag, original_.c_oflag);
 }
 
+TEST_F(PtyLineTest, ClosingTheDeviceLeavesHupclOffSoTheModemStaysUp) {
+  termios hangsUp = original_;
+  hangsUp.c_cflag |= HUPCL;
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &hangsUp), 0);
+  ASSERT_NE(SlaveMode().c_cflag & HUPCL, 0u);
+  OpenCom1();
+  EXPECT_EQ(SlaveMode().c_cflag & HUPCL, 0u);
+  SerialClose();  // a port reset, or the door's end: the caller stays on
+  termios after = SlaveMode();
+  EXPECT_EQ(after.c_cflag & HUPCL, 0u) << "the last close must not drop DTR";
+  EXPECT_EQ(after.c_cflag & ~tcflag_t(HUPCL), hangsUp.c_cflag & ~tcflag_t(HUPCL));
+  EXPECT_EQ(after.c_lflag, hangsUp.c_lflag);
+}
+
 TEST_F(PtyLineTest, TheCarrierIsLostWhenTheOtherSideCloses) {
   OpenCom1();
   ASSERT_EQ(write(master_, "z", 1), 1);
@@ -186,6 +201,134 @@ TEST_F(PtyLineTest, TheCarrierIsLostWhenTheOtherSideCloses) {
   SerialSend("to nobody");  // dropped, without waiting
   WaitForActivity(10);
   EXPECT_TRUE(SerialCarrierLost());
+}
+
+// The door's standard input and output as the line, as a BBS hands a
+// caller to a native door: fds 0 and 1 are swapped for the test's own for
+// the length of a test, and what the door saw is checked once they are back.
+class StdioLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorState();
+    ResetSerial();
+    UseRealClock();
+    InstallSignalHandlers();
+    ClearSignalFlags();
+    unsetenv("VANTOR_COM1");
+    std::fflush(stdout);
+    savedIn_ = dup(STDIN_FILENO);
+    savedOut_ = dup(STDOUT_FILENO);
+  }
+  void TearDown() override {
+    RestoreStdio();
+    ResetSerial();
+    ClearSignalFlags();
+    UseTestClock(2026, 12, 21, 10 * 3600.0);
+  }
+  void UseAsStdio(int in, int out) {
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+  }
+  void RestoreStdio() {
+    if (savedIn_ < 0) return;
+    dup2(savedIn_, STDIN_FILENO);
+    dup2(savedOut_, STDOUT_FILENO);
+    close(savedIn_);
+    close(savedOut_);
+    savedIn_ = savedOut_ = -1;
+  }
+  static bool NonBlocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+  int savedIn_ = -1;
+  int savedOut_ = -1;
+};
+
+TEST_F(StdioLineTest, APtyOnStdioIsGivenBackBlockingAndInItsOldMode) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios original{};
+  tcgetattr(slave, &original);
+  UseAsStdio(slave, slave);  // one open file behind both, as a BBS's pty is
+  ASSERT_TRUE(SerialLineIsStdio(1));
+  OpenCom1();
+  bool nonBlockingWhileOpen = NonBlocking(STDIN_FILENO);
+  SerialSend("to the caller");
+  std::string sent = ReadAvailable(master);
+  SerialClose();
+  bool inNonBlocking = NonBlocking(STDIN_FILENO);
+  bool outNonBlocking = NonBlocking(STDOUT_FILENO);
+  termios after{};
+  tcgetattr(slave, &after);
+
+  OpenCom1();
+  close(master);  // the BBS's side goes away
+  bool lost = SerialCarrierLost();
+  int waitFd = SerialInputFd();
+  SerialSend("to nobody");  // returns at once
+  WaitForActivity(10);
+  SerialClose();
+  RestoreStdio();
+  close(slave);
+
+  EXPECT_TRUE(nonBlockingWhileOpen);
+  EXPECT_EQ(sent, "to the caller");
+  EXPECT_FALSE(inNonBlocking) << "the BBS gets its standard input back blocking";
+  EXPECT_FALSE(outNonBlocking);
+  EXPECT_EQ(after.c_lflag, original.c_lflag);
+  EXPECT_TRUE(lost);
+  EXPECT_EQ(waitFd, -1);
+}
+
+TEST_F(StdioLineTest, PipesOnStdioLoseTheCarrierWhenEitherEndCloses) {
+  struct PipeCase {
+    int line;
+    const char* rule;
+    bool closeInput;  // else the reader of the door's output goes away
+  };
+  const PipeCase cases[] = {
+      {__LINE__, "the caller's input ends", true},
+      {__LINE__, "nobody reads the door's output", false},
+  };
+  for (const PipeCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ClearSignalFlags();
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    std::fflush(stdout);
+    UseAsStdio(in[0], out[1]);
+    OpenCom1();
+    ssize_t typed = write(in[1], "k", 1);
+    std::string received = ReceiveBytes(1);
+    SerialSend("shown");
+    std::string shown = ReadAvailable(out[0]);
+    bool lostBefore = SerialCarrierLost();
+    if (row.closeInput) {
+      close(in[1]);
+      in[1] = -1;
+    } else {
+      close(out[0]);
+      out[0] = -1;
+    }
+    SerialSend(std::string(100000, 'x'));  // more than a pipe holds: never blocks
+    bool lost = SerialCarrierLost();
+    int waitFd = SerialInputFd();
+    SerialClose();
+    dup2(savedIn_, STDIN_FILENO);
+    dup2(savedOut_, STDOUT_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    EXPECT_EQ(typed, 1);
+    EXPECT_EQ(received, "k");
+    EXPECT_EQ(shown, "shown");
+    EXPECT_FALSE(lostBefore);
+    EXPECT_TRUE(lost);
+    if (row.closeInput) {
+      EXPECT_EQ(waitFd, -1) << "an ended input is not waited on";
+    }
+  }
 }
 
 TEST(LineNameTest, AnInheritedSocketIsALine) {
