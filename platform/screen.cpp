@@ -128,6 +128,9 @@ constexpr AnsiTransition kAnsiTable[] = {
     {AnsiState::Csi, kEsc, kEsc, AnsiAction::StartEscape, AnsiState::Escape},
     {AnsiState::Csi, 0, 255, AnsiAction::Ignore, AnsiState::Ground},
     {AnsiState::Music, kMusicEnd, kMusicEnd, AnsiAction::Ignore, AnsiState::Ground},
+    // A tune holds no ESC: one means the 14 never came (a screen file's
+    // ESC [ M for "delete line"), and the screen goes on from there.
+    {AnsiState::Music, kEsc, kEsc, AnsiAction::StartEscape, AnsiState::Escape},
     {AnsiState::Music, 0, 255, AnsiAction::Ignore, AnsiState::Music},
 };
 
@@ -141,6 +144,7 @@ struct AnsiParser {
   std::array<int, kMaxAnsiParams> params{};
   int count = 0;          // parameters started so far (kMaxAnsiParams + 1: some dropped)
   bool privateMarker = false;
+  bool reversed = false;  // SGR 7 is in force: the colour nibbles are swapped
   int savedRow = 1;       // ESC [ s
   int savedCol = 1;
 };
@@ -156,6 +160,20 @@ int Param(int n, int fallback) {
 // white) as PC colours (black, blue, green, cyan, red, magenta, brown, white).
 constexpr uint8_t kAnsiToPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The attribute with its foreground and background colours swapped (bright
+// and blink stay where they are).
+uint8_t SwapColours(uint8_t attr) {
+  return uint8_t((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+}
+
+// The attribute with the foreground (or, `background`, the background)
+// colour set to PC colour 0-7; in reverse video each lands in the other's
+// place, as the terminal shows it.
+uint8_t WithColour(uint8_t attr, bool background, uint8_t colour) {
+  if (background != ansi.reversed) return uint8_t((attr & 0x8f) | (colour << 4));
+  return uint8_t((attr & 0xf8) | colour);
+}
+
 // Select Graphic Rendition onto the current attribute.
 void SelectGraphicRendition() {
   uint8_t attr = localScreen.attr;
@@ -165,12 +183,15 @@ void SelectGraphicRendition() {
     int code = n < given ? ansi.params[size_t(n)] : 0;
     if (code == 0) {
       attr = 7;
+      ansi.reversed = false;
     } else if (code == 1) {
       attr |= 0x08;  // bold is the bright foreground
     } else if (code == 5 || code == 6) {
       attr |= 0x80;
-    } else if (code == 7) {
-      attr = uint8_t((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+    } else if (code == 7 || code == 27) {
+      bool reverse = code == 7;
+      if (ansi.reversed != reverse) attr = SwapColours(attr);  // a second 7 changes nothing
+      ansi.reversed = reverse;
     } else if (code == 8) {
       attr = uint8_t((attr & 0xf0) | ((attr >> 4) & 0x07));  // concealed: fg = bg
     } else if (code == 22) {
@@ -178,13 +199,13 @@ void SelectGraphicRendition() {
     } else if (code == 25) {
       attr &= 0x7f;
     } else if (code >= 30 && code <= 37) {
-      attr = uint8_t((attr & 0xf8) | kAnsiToPcColor[code - 30]);
+      attr = WithColour(attr, false, kAnsiToPcColor[code - 30]);
     } else if (code == 39) {
-      attr = uint8_t((attr & 0xf8) | 7);
+      attr = WithColour(attr, false, 7);
     } else if (code >= 40 && code <= 47) {
-      attr = uint8_t((attr & 0x8f) | (kAnsiToPcColor[code - 40] << 4));
+      attr = WithColour(attr, true, kAnsiToPcColor[code - 40]);
     } else if (code == 49) {
-      attr &= 0x8f;
+      attr = WithColour(attr, true, 0);
     }
   }
   localScreen.attr = attr;
@@ -341,14 +362,19 @@ void ResetLocalScreen() {
   ansi = AnsiParser{};
 }
 
-// fg 0-15 (16-31 blinking), bg 0-7.
+// fg 0-15 (16-31 blinking), bg 0-7; a colour the door sets ends a screen
+// file's reverse video.
 void ScreenSetColor(int fg, int bg) {
   int blink = (fg & 16) != 0 ? 0x80 : 0;
   localScreen.attr = uint8_t(blink | (fg & 15) | ((bg & 7) << 4));
+  ansi.reversed = false;
 }
 
 // The attribute byte for the following writes.
-void ScreenSetAttribute(uint8_t attr) { localScreen.attr = attr; }
+void ScreenSetAttribute(uint8_t attr) {
+  localScreen.attr = attr;
+  ansi.reversed = false;
+}
 
 // Rows top..bottom (clamped, in order) become the window.
 void ScreenSetWindow(int top, int bottom) {

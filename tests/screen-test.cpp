@@ -135,6 +135,13 @@ const AnsiCase kAnsiCases[] = {
     {__LINE__, "CSI m resets", "\x1b[1;33;44m\x1b[m", 1, 1, 7, {}},
     {__LINE__, "reverse swaps the colours", "\x1b[32;41m\x1b[7m", 1, 1, 0x24, {}},
     {__LINE__, "bold and blink off", "\x1b[1;5;36m\x1b[22;25m", 1, 1, 3, {}},
+    {__LINE__, "reverse off swaps them back", "\x1b[32;41m\x1b[7m\x1b[27m", 1, 1, 0x42, {}},
+    {__LINE__, "a second reverse changes nothing", "\x1b[32;41m\x1b[7m\x1b[7m", 1, 1, 0x24, {}},
+    {__LINE__, "reverse and colours in one sequence", "\x1b[0;7;1;33;44m", 1, 1, 0x69, {}},
+    {__LINE__, "colours while reversed keep their meaning", "\x1b[7;34;42m\x1b[27m", 1, 1, 0x21, {}},
+    {__LINE__, "a reset ends reverse video", "\x1b[7m\x1b[0;31m\x1b[27m", 1, 1, 4, {}},
+    {__LINE__, "bold, yellow on blue", "\x1b[1;33;44m", 1, 1, 0x1e, {}},
+    {__LINE__, "blink and bold in a longer list", "\x1b[0;1;5;31;40m", 1, 1, 0x8c, {}},
     {__LINE__, "CR LF starts the next line", "AB\r\nC", 2, 2, 7, {{1, "AB"}, {2, "C"}}},
     {__LINE__, "LF alone keeps the column", "AB\nC", 2, 4, 7, {{2, "  C"}}},
     {__LINE__, "backspace moves left", "AB\bC", 1, 3, 7, {{1, "AC"}}},
@@ -150,6 +157,10 @@ const AnsiCase kAnsiCases[] = {
      {{1, ""}, {2, " D"}}},
     {__LINE__, "save and restore the cursor", "\x1b[4;4H\x1b[s\x1b[10;10H\x1b[uX", 4, 5, 7, {{4, "   X"}}},
     {__LINE__, "ANSI music is swallowed up to 14", "\x1b[MFT120O3L8CDE\x0eZ", 1, 2, 7, {{1, "Z"}}},
+    {__LINE__, "an ESC ends a CSI M that is no tune", "\x1b[MAB\x1b[3;1HZ", 3, 2, 7, {{1, ""}, {3, "Z"}}},
+    {__LINE__, "CSI M with a count is no tune", "\x1b[2MZ", 1, 2, 7, {{1, "Z"}}},
+    {__LINE__, "cursor moves past the screen stop at its edge", "\x1b[20;70H\x1b[30B\x1b[99CX", 25, 80,
+     7, {{25, std::string(79, ' ') + "X"}}},
     {__LINE__, "private modes are ignored", "\x1b[?7hX\x1b[?25l", 1, 2, 7, {{1, "X"}}},
     {__LINE__, "other escapes drop one character", "\x1b" "cX", 1, 2, 7, {{1, "X"}}},
     {__LINE__, "unknown final bytes are ignored", "\x1b[5nX\x1b[2S", 1, 2, 7, {{1, "X"}}},
@@ -188,6 +199,31 @@ TEST_F(ScreenTest, AnsiParserKeepsItsStateBetweenCalls) {
   ResetLocalScreen();  // a reset forgets a half-read sequence
   ScreenWriteAnsi("5HX");
   EXPECT_EQ(ScreenRowText(1), "5HX");
+}
+
+TEST_F(ScreenTest, ScreenFileLinesSplitAnywhereGiveTheSameCells) {
+  const std::string line = "\x1b[0;1;33;44mAB\x1b[5CC\x1b[s\x1b[2;1HD\x1b[u\x1b[0;5;31mE\x1b[K";
+  ScreenWriteAnsi(line);
+  std::vector<Cell> whole(localScreen.cells[0], localScreen.cells[0] + 2 * kScreenCols);
+  for (size_t cut = 1; cut < line.size(); ++cut) {
+    SCOPED_TRACE(testing::Message() << "cut after byte " << cut);
+    ResetLocalScreen();
+    ScreenWriteAnsi(line.substr(0, cut));
+    ScreenWriteAnsi(line.substr(cut));
+    EXPECT_EQ(std::vector<Cell>(localScreen.cells[0], localScreen.cells[0] + 2 * kScreenCols), whole);
+  }
+  EXPECT_EQ(ScreenReadCell(1, 1), (Cell{'A', 0x1e}));
+  EXPECT_EQ(ScreenReadCell(1, 8), (Cell{'C', 0x1e}));
+  EXPECT_EQ(ScreenReadCell(2, 1), (Cell{'D', 0x1e}));
+  EXPECT_EQ(ScreenReadCell(1, 9), (Cell{'E', 0x84}));
+}
+
+TEST_F(ScreenTest, TheDoorsOwnColourEndsAScreenFilesReverseVideo) {
+  ScreenWriteAnsi("\x1b[7mX");
+  EXPECT_EQ(ScreenReadCell(1, 1).attr, 0x70);
+  ScreenSetColor(15, 0);
+  ScreenWriteAnsi("\x1b[27mY");
+  EXPECT_EQ(ScreenReadCell(1, 2).attr, 0x0f) << "no reverse to undo";
 }
 
 TEST_F(ScreenTest, AnsiEraseDisplayKeepsTheStatusRows) {
