@@ -84,6 +84,11 @@ constexpr KeySequence kKeySequences[] = {
     {"\xd8", KeyKind::Trapped, {}, TrappedKey::AltX},
     {"\xee", KeyKind::Trapped, {}, TrappedKey::AltN},
     {"\xce", KeyKind::Trapped, {}, TrappedKey::AltN},
+    // The same meta characters as a UTF-8 xterm sends them (U+00F8 ...).
+    {"\xc3\xb8", KeyKind::Trapped, {}, TrappedKey::AltX},
+    {"\xc3\x98", KeyKind::Trapped, {}, TrappedKey::AltX},
+    {"\xc3\xae", KeyKind::Trapped, {}, TrappedKey::AltN},
+    {"\xc3\x8e", KeyKind::Trapped, {}, TrappedKey::AltN},
     // Known keys with no use here whose form the rule below would misread.
     {"\x1b[[A", KeyKind::Dropped, {}},  // Linux console F1
     {"\x1b[[B", KeyKind::Dropped, {}},  // Linux console F2
@@ -164,8 +169,15 @@ void QueueKeys(const std::vector<DecodedKey>& decoded) {
   }
 }
 
-// Decodes terminal bytes into the queues, timing a lone Esc.
+// Decodes terminal bytes into the queues, timing a lone Esc. A lone Esc
+// whose escape time ran out before these bytes were read is the Esc key on
+// its own when they do not go on with a sequence: Esc and then a letter
+// typed later is no Alt key, even when the door was too busy to look.
 void FeedBytes(std::string_view bytes) {
+  if (keyboard.pending == "\x1b" && KeyboardEscapeSecondsLeft() <= 1e-6 && !bytes.empty() &&
+      bytes[0] != '[' && bytes[0] != 'O') {
+    QueueKeys(DecodeKeys(keyboard.pending, {}, true));
+  }
   bool wasWaiting = !keyboard.pending.empty() && keyboard.pending[0] == kEsc;
   QueueKeys(DecodeKeys(keyboard.pending, bytes, false));
   bool waiting = !keyboard.pending.empty() && keyboard.pending[0] == kEsc;

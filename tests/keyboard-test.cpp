@@ -65,6 +65,12 @@ const DecodeCase kDecodeCases[] = {
     {__LINE__, "Alt-N, Esc prefix, either case", "\x1bn\x1bN", {Trap(TrappedKey::AltN), Trap(TrappedKey::AltN)}},
     {__LINE__, "Alt-X and Alt-N, 8-bit meta", "\xf8\xd8\xee\xce",
      {Trap(TrappedKey::AltX), Trap(TrappedKey::AltX), Trap(TrappedKey::AltN), Trap(TrappedKey::AltN)}},
+    {__LINE__, "Alt-X and Alt-N, 8-bit meta of a UTF-8 xterm", "\xc3\xb8\xc3\x98\xc3\xae\xc3\x8e",
+     {Trap(TrappedKey::AltX), Trap(TrappedKey::AltX), Trap(TrappedKey::AltN), Trap(TrappedKey::AltN)}},
+    {__LINE__, "other UTF-8 bytes stay keys", "\xc3\xa9", {Key("\xc3"), Key("\xa9")}},
+    {__LINE__, "Alt-X between keys in one read", "a\x1bxb", {Key("a"), Trap(TrappedKey::AltX), Key("b")}},
+    {__LINE__, "Linux console Home and F-keys after Enter", "\r\x1b[1~\x1b[[E",
+     {kEnter, kHome, Trap(TrappedKey::F5)}},
     {__LINE__, "F1, F2, F6, F11, F12 are dropped whole",
      "\x1bOP\x1bOQ\x1b[11~\x1b[12~\x1b[[A\x1b[[B\x1b[17~\x1b[23~\x1b[24~", {}},
     {__LINE__, "Page Up, Page Down, Insert, Delete, End are dropped",
@@ -165,6 +171,25 @@ TEST_F(KeyboardTest, ASequenceFinishedInTimeIsOneKey) {
   KeyboardInjectBytes("[B");
   AdvanceTestClock(1);
   EXPECT_EQ(KeyboardReadKey(), "\0P"s);
+  EXPECT_EQ(KeyboardReadKey(), std::nullopt);
+}
+
+TEST_F(KeyboardTest, ALetterReadAfterTheEscapeTimeIsNoAltKey) {
+  KeyboardInjectBytes("\x1b");
+  AdvanceTestClock(0.5);  // the door was busy: nobody finished the Esc
+  KeyboardInjectBytes("x");
+  EXPECT_EQ(KeyboardTakeTrapped(), std::nullopt) << "Esc, then x typed later";
+  EXPECT_EQ(KeyboardReadKey(), "\x1b");
+  EXPECT_EQ(KeyboardReadKey(), "x");
+
+  KeyboardInjectBytes("\x1b");
+  AdvanceTestClock(0.5);
+  KeyboardInjectBytes("[A");  // a sequence's tail read late is still the sequence
+  EXPECT_EQ(KeyboardReadKey(), "\0H"s);
+  EXPECT_EQ(KeyboardReadKey(), std::nullopt);
+
+  KeyboardInjectBytes("\x1bn");  // Alt-N in one read
+  EXPECT_EQ(KeyboardTakeTrapped(), TrappedKey::AltN);
   EXPECT_EQ(KeyboardReadKey(), std::nullopt);
 }
 
