@@ -7,7 +7,9 @@
 // when the locale's character set is UTF-8 and as raw bytes otherwise. It
 // hides the terminal's cursor while drawing and leaves it where the screen's
 // cursor is. Frames are drawn when the door is about to block (sleeping or
-// waiting) and when the terminal is closed. Key decoding is keyboard.cpp's.
+// waiting) and when the terminal is closed. A terminal that stops taking
+// bytes costs the door one second, not the game: frames are dropped until it
+// takes bytes again, and then drawn whole. Key decoding is keyboard.cpp's.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -62,6 +64,7 @@ struct Terminal {
   int cursorRow = 0;             // where the terminal's cursor is, 0: unknown
   int cursorCol = 0;
   int attr = -1;                 // the terminal's current attribute, -1: unknown
+  bool stalled = false;          // a frame was cut short: wait until it takes bytes
 };
 Terminal terminal;
 
@@ -69,27 +72,45 @@ Terminal terminal;
 struct SavedMode {
   int fd = -1;
   int outFd = -1;
+  int outFlags = -1;  // the output's own flags while a write has it non-blocking
   termios mode{};
 };
 SavedMode saved;
 bool exitHookInstalled = false;
 
-// Writes all bytes, waiting while the terminal is busy; a terminal that has
-// gone away takes nothing more.
-void WriteTerminal(std::string_view bytes) {
-  while (!bytes.empty() && terminal.outFd >= 0) {
-    ssize_t written = write(terminal.outFd, bytes.data(), bytes.size());
+// Writes all bytes, waiting up to a second at a time while the terminal is
+// busy; false when it has gone away or takes nothing (a frozen ssh session,
+// a stopped terminal), so that a sysop's terminal never stops the door. The
+// descriptor is non-blocking only during the write: it may be the sysop's
+// shell's terminal too.
+bool WriteTerminal(std::string_view bytes) {
+  int fd = terminal.outFd;
+  if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
+    saved.outFlags = flags;
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+  bool whole = true;
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(size_t(written));
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{terminal.outFd, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) > 0) continue;
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, 1000) > 0 && (ready.revents & POLLOUT) != 0) continue;
     }
-    return;  // gone or stuck: the frame is dropped
+    whole = false;  // gone or stuck: the rest of the frame is dropped
+    break;
   }
+  if (saved.outFlags >= 0) {
+    fcntl(fd, F_SETFL, saved.outFlags);
+    saved.outFlags = -1;
+  }
+  return whole;
 }
 
 // The character set of the user's locale, asked without changing ours (the
@@ -229,6 +250,12 @@ bool ConsoleActive() { return terminal.active; }
 // Sends the cells that changed since the last frame, then the cursor.
 void ConsoleRender() {
   if (!terminal.active || terminal.suspended) return;
+  if (terminal.stalled) {
+    // Nothing is drawn until the terminal takes bytes again; then all of it.
+    pollfd ready{terminal.outFd, POLLOUT, 0};
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLOUT) == 0) return;
+    terminal.stalled = false;
+  }
   std::string out;
   if (!terminal.drawn) {
     // The first frame starts from a clear terminal: a terminal larger than
@@ -266,7 +293,13 @@ void ConsoleRender() {
     out += localScreen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
   }
   terminal.cursorShown = localScreen.cursorVisible;
-  WriteTerminal(out);
+  if (!WriteTerminal(out)) {
+    // What the terminal shows is in doubt: the next frame is a first frame.
+    terminal.stalled = true;
+    terminal.drawn = false;
+    terminal.attr = -1;
+    terminal.cursorRow = terminal.cursorCol = 0;
+  }
 }
 
 // The terminal back as the sysop's shell wants it: its own mode, cursor
@@ -299,12 +332,18 @@ int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
 // One code page 437 character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
 
-// Async-signal-safe: the saved mode back, colours reset, cursor shown.
+// Async-signal-safe: the saved mode back, colours reset, cursor shown; the
+// reset is written without waiting, for a terminal that takes nothing would
+// hold the program here.
 void ConsoleRestoreModeNow() {
   if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
   if (saved.outFd >= 0) {
+    int flags = saved.outFlags >= 0 ? saved.outFlags : fcntl(saved.outFd, F_GETFL);
+    if (flags >= 0) fcntl(saved.outFd, F_SETFL, flags | O_NONBLOCK);
     static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
     ssize_t ignored = write(saved.outFd, kReset, sizeof kReset - 1);
     (void)ignored;
+    if (flags >= 0) fcntl(saved.outFd, F_SETFL, flags);
+    saved.outFlags = -1;
   }
 }

@@ -1,9 +1,11 @@
 // The sysop's terminal: code page 437 as UTF-8, the renderer sending only
 // what changed, raw mode and its undoing, keys read from the terminal, and
 // the sysop's shell. The terminal is a pty whose master the test reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +132,38 @@ TEST_F(ConsoleTerminalTest, TheFirstFrameDrawsAllThenOnlyChangesAreSent) {
   EXPECT_EQ(Received(), "\x1b[5;6H\x1b[?25l");
 }
 
+// A sysop's terminal that reads nothing (a frozen ssh session): the door
+// goes on, and once the terminal reads again it gets the whole screen. Run
+// in a child with an alarm, so that a renderer that blocks fails the test
+// instead of hanging it.
+TEST_F(ConsoleTerminalTest, ATerminalThatTakesNothingNeverStopsTheDoor) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    if (!ConsoleOpen(false)) _exit(3);
+    for (int frame = 0; frame < 200; ++frame) {  // far more than the pty buffers
+      for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenCols; ++col) {
+          ScreenWriteCell(row, col, uint8_t('A' + frame % 2), uint8_t(1 + frame % 15));
+        }
+      }
+      ConsoleRender();
+    }
+    ScreenWriteCell(1, 1, 'Z', 7);
+    Received();  // the terminal reads again
+    ConsoleRender();
+    std::string redrawn = Received();
+    bool whole = redrawn.find("[2J") != std::string::npos && redrawn.find('Z') != std::string::npos &&
+                 redrawn.size() > size_t(kScreenRows * kScreenCols);
+    _exit(whole ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the renderer blocked (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the screen was not drawn whole once the terminal read again";
+}
+
 TEST_F(ConsoleTerminalTest, RawBytesGoToATerminalThatIsNotUtf8) {
   setenv("LC_ALL", "C", 1);
   ASSERT_TRUE(ConsoleOpen(false));
@@ -148,6 +182,7 @@ TEST_F(ConsoleTerminalTest, RawModeIsUndoneOnCloseAndWhileSuspended) {
   ScreenPrint("kept");
   ConsoleRender();
   Received();
+  EXPECT_EQ(fcntl(ConsoleOutputFd(), F_GETFL) & O_NONBLOCK, 0) << "the shell gets a blocking terminal";
 
   ConsoleSuspend();
   EXPECT_EQ(SlaveMode().c_lflag, original_.c_lflag);
