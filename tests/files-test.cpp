@@ -182,6 +182,68 @@ TEST_F(FilesTest, AtomicReplaceKeepsTheOwnerAndGroup) {
   EXPECT_EQ(scratch.Read("DOOR.SYS"), "written back\r\n");
 }
 
+// A door that runs as its own user beside a BBS's files: where the folder
+// or the owner forbids the rename, the file is rewritten in place and stays
+// the BBS's; where the file may not be written at all, the old one stays
+// whole and nothing is left behind. The door is a child that has become
+// "nobody", so this runs when the tests run as root.
+TEST_F(FilesTest, AtomicReplaceFallsBackToAnInPlaceWriteForAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kNobody = 65534;
+  struct OwnerCase {
+    int line;
+    const char* rule;
+    mode_t folderMode;
+    uid_t owner;
+    mode_t fileMode;
+    int number;       // the child's run-time error, 0 for none
+    bool sameInode;   // rewritten in place
+    uid_t ownerAfter;
+  };
+  const OwnerCase cases[] = {
+      {__LINE__, "a folder the door may not write", 0755, 0, 0666, 0, true, 0},
+      {__LINE__, "an owner the door cannot give a new file", 0777, 0, 0666, 0, true, 0},
+      {__LINE__, "the door's own file is replaced whole", 0777, kNobody, 0644, 0, false, kNobody},
+      {__LINE__, "a file the door may not write, folder shut", 0755, 0, 0644, kErrPermissionDenied, true, 0},
+      {__LINE__, "a file the door may not write, folder open", 0777, 0, 0644, kErrPermissionDenied, true, 0},
+  };
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  for (const OwnerCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    fs::remove_all("NODE");
+    ASSERT_EQ(mkdir("NODE", row.folderMode), 0);
+    ASSERT_EQ(chmod("NODE", row.folderMode), 0);
+    scratch.Write("NODE/DOOR.SYS", "as the BBS wrote it\r\n");
+    ASSERT_EQ(chown("NODE/DOOR.SYS", row.owner, row.owner), 0);
+    ASSERT_EQ(chmod("NODE/DOOR.SYS", row.fileMode), 0);
+    ino_t inode = InodeOf("NODE/DOOR.SYS");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
+      try {
+        ReplaceFileAtomically("NODE/DOOR.SYS", "written back\r\n");
+      } catch (const RunTimeError& error) {
+        _exit(error.number);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.number);
+    EXPECT_EQ(scratch.Read("NODE/DOOR.SYS"), row.number == 0 ? "written back\r\n" : "as the BBS wrote it\r\n");
+    EXPECT_EQ(InodeOf("NODE/DOOR.SYS") == inode, row.sameInode);
+    struct stat after {};
+    ASSERT_EQ(stat("NODE/DOOR.SYS", &after), 0);
+    EXPECT_EQ(after.st_uid, row.ownerAfter);
+    EXPECT_EQ(after.st_mode & 07777, row.fileMode);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("NODE")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"DOOR.SYS"})) << "no temporary left";
+  }
+}
+
 TEST_F(FilesTest, LockedAppendsFromTwoProcessesNeverTear) {
   constexpr int kLines = 300;
   // Lines longer than one small write, as a shared log's lines can be.
