@@ -8,6 +8,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -17,33 +18,17 @@ class CallInfoBbsTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
 
   void Read(const std::string& contents) {
-    scratch.Write("callinfo.bbs", contents);
-    caller.dropFilePath = "CALLINFO.BBS";
-    ReadCallInfoBbs();
+    ReadDropFileAs(scratch, "callinfo.bbs", contents, ReadCallInfoBbs);
   }
 
   std::vector<std::string> Written() {
-    WriteCallInfoBbs();
-    return SplitTextLines(scratch.Read("callinfo.bbs"));
+    return WrittenDropFileLines(scratch, "callinfo.bbs", WriteCallInfoBbs);
   }
 
   ScratchDirectory scratch;
 };
 
-std::vector<std::string> FixtureLines() {
-  return SplitTextLines(FixtureBytes("dropfiles/CALLINFO.BBS"));
-}
-
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
-std::string WithLine(std::vector<std::string> lines, int number, const std::string& text) {
-  lines[size_t(number - 1)] = text;
-  return CrLfJoined(lines);
-}
+std::vector<std::string> FixtureLines() { return FixtureFileLines("dropfiles/CALLINFO.BBS"); }
 
 TEST_F(CallInfoBbsTest, ReadsTheFixture) {
   Read(FixtureBytes("dropfiles/CALLINFO.BBS"));

@@ -8,6 +8,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -17,33 +18,17 @@ class ChainTxtTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
 
   void Read(const std::string& contents) {
-    scratch.Write("chain.txt", contents);
-    caller.dropFilePath = "CHAIN.TXT";
-    ReadChainTxt();
+    ReadDropFileAs(scratch, "chain.txt", contents, ReadChainTxt);
   }
 
   std::vector<std::string> Written() {
-    WriteChainTxt();
-    return SplitTextLines(scratch.Read("chain.txt"));
+    return WrittenDropFileLines(scratch, "chain.txt", WriteChainTxt);
   }
 
   ScratchDirectory scratch;
 };
 
-std::vector<std::string> FixtureLines() {
-  return SplitTextLines(FixtureBytes("dropfiles/CHAIN.TXT"));
-}
-
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
-std::string WithLine(std::vector<std::string> lines, int number, const std::string& text) {
-  lines[size_t(number - 1)] = text;
-  return CrLfJoined(lines);
-}
+std::vector<std::string> FixtureLines() { return FixtureFileLines("dropfiles/CHAIN.TXT"); }
 
 std::vector<std::string> FirstLines(size_t count) {
   std::vector<std::string> lines = FixtureLines();
@@ -108,18 +93,6 @@ TEST_F(ChainTxtTest, TwentyOneLineFileIsWrittenWithThirtyLines) {
   EXPECT_EQ(written[23], " 0");
   EXPECT_EQ(written[24], " 0");
 }
-
-struct LineRuleRow {
-  int line;
-  const char* rule;
-  int number;
-  const char* text;
-  std::string (*member)();
-  const char* want;
-  const char* writtenBack;
-};
-
-std::string N(double value) { return NumberText(value); }
 
 const LineRuleRow kLineRules[] = {
     {__LINE__, "KB is local", 20, "0 KB", [] { return caller.connectSpeed; }, "LOCAL", "LOCAL"},

@@ -9,6 +9,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -19,9 +20,7 @@ class DoorSysTest : public ::testing::Test {
 
   // Puts the fixture in the scratch directory as `name` and reads it.
   void ReadFixture(const std::string& fixture, const std::string& name = "DOOR.SYS") {
-    scratch.Write(name, FixtureBytes("dropfiles/" + fixture));
-    caller.dropFilePath = UpperCase(name);
-    ReadDoorSys();
+    ReadDropFileAs(scratch, name, FixtureBytes("dropfiles/" + fixture), ReadDoorSys);
   }
 
   ScratchDirectory scratch;
@@ -37,34 +36,6 @@ std::vector<std::string> ClassicLinesWrittenBack() {
           "7", "0", "12/20/93", "09:30", "18:12", "9999", "0", "123", "4567",
           "Nice fellow", "3", "11"};
 }
-
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
-// Replaces line `number` (1-based) of a CR LF file.
-std::string WithLine(std::vector<std::string> lines, int number, const std::string& text) {
-  lines[size_t(number - 1)] = text;
-  return CrLfJoined(lines);
-}
-
-struct MemberRow {
-  int line;
-  const char* member;
-  std::string got;
-  std::string want;
-};
-
-void ExpectMembers(const std::vector<MemberRow>& rows) {
-  for (const MemberRow& row : rows) {
-    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.member);
-    EXPECT_EQ(row.got, row.want);
-  }
-}
-
-std::string N(double value) { return NumberText(value); }
 
 TEST_F(DoorSysTest, ReadsEveryMemberOfTheClassicFile) {
   ReadFixture("DOOR.SYS");

@@ -10,6 +10,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -19,19 +20,11 @@ class Door32SysTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
 
   void ReadFixture(const std::string& fixture, const std::string& name = "door32.sys") {
-    scratch.Write(name, FixtureBytes("dropfiles/" + fixture));
-    caller.dropFilePath = UpperCase(name);
-    ReadDoor32Sys();
+    ReadDropFileAs(scratch, name, FixtureBytes("dropfiles/" + fixture), ReadDoor32Sys);
   }
 
   ScratchDirectory scratch;
 };
-
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
 
 struct BbsRow {
   int line;

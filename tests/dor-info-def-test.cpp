@@ -8,6 +8,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -17,28 +18,17 @@ class DorInfoDefTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
 
   void Read(const std::string& name, const std::string& contents) {
-    scratch.Write(name, contents);
-    caller.dropFilePath = UpperCase(name);
-    ReadDorInfoDef();
+    ReadDropFileAs(scratch, name, contents, ReadDorInfoDef);
   }
 
   ScratchDirectory scratch;
 };
 
-std::vector<std::string> FixtureLines() {
-  return SplitTextLines(FixtureBytes("dropfiles/DORINFO1.DEF"));
-}
+std::vector<std::string> FixtureLines() { return FixtureFileLines("dropfiles/DORINFO1.DEF"); }
 
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
+// The fixture with line `number` replaced by `text`.
 std::string WithLine(int number, const std::string& text) {
-  std::vector<std::string> lines = FixtureLines();
-  lines[size_t(number - 1)] = text;
-  return CrLfJoined(lines);
+  return ::WithLine(FixtureLines(), number, text);
 }
 
 TEST_F(DorInfoDefTest, ReadsTheFixture) {
@@ -105,18 +95,6 @@ TEST_F(DorInfoDefTest, NodeFromTheFileName) {
     EXPECT_EQ(caller.nodeNumber, row.node);
   }
 }
-
-struct LineRuleRow {
-  int line;
-  const char* rule;
-  int number;
-  const char* text;
-  std::string (*member)();
-  const char* want;
-  const char* writtenBack;
-};
-
-std::string N(double value) { return NumberText(value); }
 
 const LineRuleRow kLineRules[] = {
     {__LINE__, "COM0 is local", 4, "COM0", [] { return caller.connectSpeed; }, "LOCAL", "COM0"},

@@ -7,6 +7,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -16,33 +17,21 @@ class SfdoorsDatTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
 
   void Read(const std::string& contents) {
-    scratch.Write("SFDOORS.DAT", contents);
-    caller.dropFilePath = "SFDOORS.DAT";
-    ReadSfdoorsDat();
+    ReadDropFileAs(scratch, "SFDOORS.DAT", contents, ReadSfdoorsDat);
   }
 
   std::vector<std::string> Written() {
-    WriteSfdoorsDat();
-    return SplitTextLines(scratch.Read("SFDOORS.DAT"));
+    return WrittenDropFileLines(scratch, "SFDOORS.DAT", WriteSfdoorsDat);
   }
 
   ScratchDirectory scratch;
 };
 
-std::vector<std::string> FixtureLines() {
-  return SplitTextLines(FixtureBytes("dropfiles/SFDOORS.DAT"));
-}
+std::vector<std::string> FixtureLines() { return FixtureFileLines("dropfiles/SFDOORS.DAT"); }
 
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
+// The fixture with line `number` replaced by `text`.
 std::string WithLine(int number, const std::string& text) {
-  std::vector<std::string> lines = FixtureLines();
-  lines[size_t(number - 1)] = text;
-  return CrLfJoined(lines);
+  return ::WithLine(FixtureLines(), number, text);
 }
 
 TEST_F(SfdoorsDatTest, ReadsTheFixture) {
@@ -90,18 +79,6 @@ TEST_F(SfdoorsDatTest, WritesBackTheTimeAndLevelAndEveryOtherLine) {
   want[10] = "61";
   EXPECT_EQ(scratch.Read("SFDOORS.DAT"), CrLfJoined(want));
 }
-
-struct LineRuleRow {
-  int line;
-  const char* rule;
-  int number;
-  const char* text;
-  std::string (*member)();
-  const char* want;
-  const char* writtenBack;
-};
-
-std::string N(double value) { return NumberText(value); }
 
 const LineRuleRow kLineRules[] = {
     {__LINE__, "speed 0 is local", 5, "0", [] { return caller.connectSpeed; }, "LOCAL", "0"},

@@ -7,6 +7,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 namespace {
@@ -16,12 +17,6 @@ class UserinfoDatTest : public ::testing::Test {
   void SetUp() override { ResetDoorState(); }
   ScratchDirectory scratch;
 };
-
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
 
 TEST_F(UserinfoDatTest, ReadsItsLinesOverTheDoorSysMembers) {
   caller.userName = "FROM DOOR.SYS";

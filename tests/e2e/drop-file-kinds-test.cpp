@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -51,13 +52,8 @@ TEST_P(DropFileKindsTest, CallRunsAndTheDropFileIsWrittenBack) {
     std::string target = colon == std::string::npos ? fixture : fixture.substr(colon + 1);
     scratch.Write(target, FixtureBytes("dropfiles/" + source));
   }
-  scratch.Write("slambo.cfg", CrLfLines({row.dropFile, "Harbor BBS", "Jane", "Doe"}));
 
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"slambo.cfg"};
-  launch.directory = scratch.path();
-  DoorProcess door(launch);
+  DoorProcess door(TestDoorLaunch(scratch, row.dropFile));
   PtyEnd& line = door.caller();
   ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output() << door.Stderr();
   line.Send("\x1b[1;1R");

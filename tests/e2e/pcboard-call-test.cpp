@@ -15,7 +15,9 @@
 
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
+#include "support/pcboard-files.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -25,28 +27,6 @@ constexpr int kMinutesLeft = 45;
 constexpr int kMinutesBeforeTheDoor = 20;  // the caller logged on 20 minutes ago
 constexpr int kMinutesToday = 20;          // USERS.SYS offset 220, low half
 
-void PutText(std::string& record, size_t offset, const std::string& text) {
-  record.replace(offset, text.size(), text);
-}
-
-void PutInt16(std::string& record, size_t offset, int value) {
-  record[offset] = char(value & 0xff);
-  record[offset + 1] = char((value >> 8) & 0xff);
-}
-
-void PutInt32(std::string& record, size_t offset, int64_t value) {
-  for (size_t i = 0; i < 4; ++i) record[offset + i] = char((value >> (8 * i)) & 0xff);
-}
-
-int Int16At(const std::string& record, size_t offset) {
-  return int16_t(uint16_t(uint8_t(record[offset]) | uint8_t(record[offset + 1]) << 8));
-}
-
-// Bytes nobody interprets: a pattern no field rule produces.
-void FillPattern(std::string& record, size_t from, size_t to) {
-  for (size_t i = from; i < to; ++i) record[i] = char(0x80 + i % 64);
-}
-
 // PCBoard's files for JOHN DOE, user record 2, remote at 14400 on node 3
 // (COM1, which is the door's standard input and output).
 struct PcboardFiles {
@@ -54,40 +34,17 @@ struct PcboardFiles {
   std::string usersSys;
 };
 
+// Writes the files PCBoard leaves for the door and gives them back as written.
 PcboardFiles MakePcboardFiles(const ScratchDirectory& scratch) {
   PcboardFiles files;
   std::string& sys = files.pcboardSys;
-  sys.assign(128, ' ');
-  PutText(sys, 0, "-1 0 0-1");  // display, printer, page bell, caller alarm
-  PutText(sys, 9, "-1");        // error-correcting
-  sys[11] = 'Y';
-  sys[12] = 'U';
-  PutText(sys, 13, "38400");
-  PutText(sys, 18, "14400");
-  PutInt16(sys, 23, 2);
-  PutText(sys, 25, "JOHN");
-  PutText(sys, 40, "SECRET");
+  sys = PcboardSysRecord();  // its minutes used, as PCBoard counted them, are recomputed
   PutInt16(sys, 52, (MinuteOfDay() - kMinutesBeforeTheDoor + 1440) % 1440);
-  PutInt16(sys, 54, 12);  // minutes used as PCBoard counted them: recomputed
-  PutText(sys, 56, "10:00");
-  PutInt16(sys, 61, 60);
-  PutInt16(sys, 63, 512);
-  sys[65] = char(3);
-  FillPattern(sys, 66, 84);
-  PutText(sys, 84, "JOHN DOE");
   PutInt16(sys, 109, kMinutesLeft);
-  sys[111] = char(3);
-  FillPattern(sys, 112, 125);
   sys[125] = '1';
-  FillPattern(sys, 126, 128);
   scratch.Write("pcb/pcboard.sys", sys);
 
-  std::string dat;
-  for (int line = 1; line <= 90; ++line) {
-    dat += line == 29 ? "PCB\\USERS" : line == 30 ? "PCB\\CALLER" : "line " + std::to_string(line);
-    dat += "\r\n";
-  }
-  scratch.Write("pcb/PCBOARD.DAT", dat);
+  scratch.Write("pcb/PCBOARD.DAT", PcboardDat());
 
   std::string user(400, ' ');
   PutText(user, 0, "JOHN DOE");
@@ -95,32 +52,9 @@ PcboardFiles MakePcboardFiles(const ScratchDirectory& scratch) {
   user[107] = char(110);
   scratch.Write("pcb/users", std::string(400, 'x') + user);
 
-  std::string& users = files.usersSys;
-  users.assign(258, '\0');
-  FillPattern(users, 0, 39);
-  PutText(users, 40, "JOHN DOE");  // NUL-padded
-  FillPattern(users, 132, 140);
-  users[140] = char(1);
-  users[141] = 'Z';
-  FillPattern(users, 142, 145);
-  PutInt16(users, 145, 110);
-  PutInt16(users, 147, 57);
-  users[149] = char(24);
-  PutInt16(users, 150, 4);
-  PutInt16(users, 152, 6);
-  PutInt32(users, 154, 123456789);
-  PutText(users, 158, "A comment");
-  FillPattern(users, 189, 220);
-  PutInt32(users, 220, 0x00050000 + kMinutesToday);  // the high half is PCBoard's
-  FillPattern(users, 224, 226);
-  PutInt16(users, 226, -2);
-  PutInt32(users, 228, -100000);
-  PutInt32(users, 232, 7);
-  users[236] = char(200);
-  FillPattern(users, 237, 250);
-  PutInt32(users, 250, 0x0001FFFF);  // low half -1: written back sign-extended
-  PutInt32(users, 254, 0x00020003);  // 3 messages: written back as 3
-  scratch.Write("pcb/users.sys", users);
+  files.usersSys = UsersSysRecordFor({"JOHN DOE", "", "", "", "", 'Z', 110, 57, 24});
+  PutInt32(files.usersSys, 220, 0x00050000 + kMinutesToday);  // the high half is PCBoard's
+  scratch.Write("pcb/users.sys", files.usersSys);
   return files;
 }
 
@@ -156,15 +90,10 @@ TEST_P(PcboardCallTest, DropFilesAndCallersLogAfterTheCall) {
   bool logoff = std::string(row.leaveWith) == "G";
   ScratchDirectory scratch;
   PcboardFiles files = MakePcboardFiles(scratch);
-  scratch.Write("slambo.cfg", CrLfLines({row.dropFile, "Harbor BBS", "Jane", "Doe"}));
   uint64_t inode = InodeOf(scratch.path() + "/pcb/pcboard.sys");
   std::string dateBefore = DateFromClockDate(DateText());
 
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"slambo.cfg"};
-  launch.directory = scratch.path();
-  DoorProcess door(launch);
+  DoorProcess door(TestDoorLaunch(scratch, row.dropFile));
   PtyEnd& line = door.caller();
   ASSERT_TRUE(line.WaitFor(E + "[6n")) << line.Output() << door.Stderr();
   line.Send(E + "[1;1R");

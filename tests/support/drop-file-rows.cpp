@@ -1,0 +1,45 @@
+// Row checks, CR LF builders and the read and write-back steps of the
+// drop-file tests.
+#include "support/drop-file-rows.h"
+
+#include <gtest/gtest.h>
+
+#include "dropfiles/dropfiles.h"
+#include "platform/platform.h"
+
+void ExpectMembers(const std::vector<MemberRow>& rows) {
+  for (const MemberRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.member);
+    EXPECT_EQ(row.got, row.want);
+  }
+}
+
+std::string N(double value) { return NumberText(value); }
+
+std::string CrLfJoined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  return joined;
+}
+
+std::string WithLine(std::vector<std::string> lines, int number, const std::string& text) {
+  lines[size_t(number - 1)] = text;
+  return CrLfJoined(lines);
+}
+
+std::vector<std::string> FixtureFileLines(const std::string& name) {
+  return SplitTextLines(FixtureBytes(name));
+}
+
+void ReadDropFileAs(const ScratchDirectory& scratch, const std::string& name,
+                    const std::string& bytes, void (*read)()) {
+  scratch.Write(name, bytes);
+  caller.dropFilePath = UpperCase(name);
+  read();
+}
+
+std::vector<std::string> WrittenDropFileLines(const ScratchDirectory& scratch,
+                                              const std::string& name, void (*write)()) {
+  write();
+  return SplitTextLines(scratch.Read(name));
+}
