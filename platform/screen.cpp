@@ -79,7 +79,7 @@ void PutGlyph(uint8_t ch) {
 // ---------------------------------------------------------------------------
 // The console device's ANSI interpreter
 
-enum class AnsiState : uint8_t { Ground, Escape, CsiStart, Csi, Music };
+enum class AnsiState : uint8_t { Ground, Escape, EscapeIntermediate, CsiStart, Csi, Music };
 
 enum class AnsiAction : uint8_t {
   Text,        // a glyph or a console control character
@@ -110,8 +110,14 @@ constexpr AnsiTransition kAnsiTable[] = {
     {AnsiState::Ground, 0, 255, AnsiAction::Text, AnsiState::Ground},
     {AnsiState::Escape, '[', '[', AnsiAction::StartCsi, AnsiState::CsiStart},
     {AnsiState::Escape, kEsc, kEsc, AnsiAction::StartEscape, AnsiState::Escape},
+    // ESC ( B and the like (a character set, as "tput sgr0" writes it) go on
+    // to their final byte, and are dropped whole.
+    {AnsiState::Escape, 0x20, 0x2f, AnsiAction::Ignore, AnsiState::EscapeIntermediate},
     // Other escapes (ESC 7, ESC c, ...) mean nothing to a PC console.
     {AnsiState::Escape, 0, 255, AnsiAction::Ignore, AnsiState::Ground},
+    {AnsiState::EscapeIntermediate, 0x20, 0x2f, AnsiAction::Ignore, AnsiState::EscapeIntermediate},
+    {AnsiState::EscapeIntermediate, kEsc, kEsc, AnsiAction::StartEscape, AnsiState::Escape},
+    {AnsiState::EscapeIntermediate, 0, 255, AnsiAction::Ignore, AnsiState::Ground},
     // ESC [ M with nothing between opens ANSI music, swallowed to its end.
     {AnsiState::CsiStart, 'M', 'M', AnsiAction::Ignore, AnsiState::Music},
     {AnsiState::CsiStart, '0', '9', AnsiAction::Digit, AnsiState::Csi},

@@ -163,6 +163,8 @@ const AnsiCase kAnsiCases[] = {
      7, {{25, std::string(79, ' ') + "X"}}},
     {__LINE__, "private modes are ignored", "\x1b[?7hX\x1b[?25l", 1, 2, 7, {{1, "X"}}},
     {__LINE__, "other escapes drop one character", "\x1b" "cX", 1, 2, 7, {{1, "X"}}},
+    {__LINE__, "a character set escape is dropped whole", "\x1b[1;31m\x1b(B\x1b[mX\x1b)0Y", 1, 3, 7,
+     {{1, "XY"}}},
     {__LINE__, "unknown final bytes are ignored", "\x1b[5nX\x1b[2S", 1, 2, 7, {{1, "X"}}},
     {__LINE__, "PC graphics pass as glyphs", "\xc9\xcd\xbb", 1, 4, 7, {{1, "\xc9\xcd\xbb"}}},
     {__LINE__, "an ESC restarts a broken sequence", "\x1b[3\x1b[2;2HX", 2, 3, 7, {{2, " X"}}},
