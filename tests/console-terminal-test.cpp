@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -196,6 +198,66 @@ TEST_F(ConsoleTerminalTest, RawModeIsUndoneOnCloseAndWhileSuspended) {
   EXPECT_FALSE(ConsoleActive());
   EXPECT_EQ(SlaveMode().c_lflag, original_.c_lflag);
   EXPECT_EQ(SlaveMode().c_iflag, original_.c_iflag);
+}
+
+// Every way a door can die gives the sysop's terminal and the caller's tty
+// line their modes back: the door is a child on two ptys, and the test
+// reads both modes after it is gone.
+TEST_F(ConsoleTerminalTest, BothTerminalsGetTheirModesBackOnEveryWayOut) {
+  struct WayOut {
+    int line;
+    const char* rule;
+    void (*end)();
+    bool bySignal;
+  };
+  const WayOut cases[] = {
+      {__LINE__, "exit without closing anything", [] { std::exit(0); }, false},
+      {__LINE__, "a crash", [] { raise(SIGSEGV); }, true},
+      {__LINE__, "a bus error", [] { raise(SIGBUS); }, true},
+      {__LINE__, "an abort (an uncaught exception)", [] { std::abort(); }, true},
+  };
+  for (const WayOut& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    int lineMaster = -1;
+    int lineSlave = -1;
+    char lineName[256];
+    ASSERT_EQ(openpty(&lineMaster, &lineSlave, lineName, nullptr, nullptr), 0);
+    termios lineOriginal{};
+    tcgetattr(lineSlave, &lineOriginal);
+    std::fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      ResetSerial();
+      UseRealClock();
+      setenv("VANTOR_COM1", lineName, 1);
+      InstallSignalHandlers();
+      if (!ConsoleOpen(false)) _exit(3);
+      SerialOpen(1, 0, 8, 0, 0, 2);
+      termios raw{};
+      tcgetattr(slave_, &raw);
+      if ((raw.c_lflag & ICANON) != 0) _exit(4);
+      row.end();
+      _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WIFSIGNALED(status), row.bySignal) << status;
+    if (!row.bySignal) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(SlaveMode().c_lflag, original_.c_lflag) << "the sysop's terminal";
+    EXPECT_EQ(SlaveMode().c_iflag, original_.c_iflag);
+    termios lineAfter{};
+    tcgetattr(lineSlave, &lineAfter);
+    EXPECT_EQ(lineAfter.c_lflag, lineOriginal.c_lflag) << "the caller's line";
+    EXPECT_EQ(lineAfter.c_oflag, lineOriginal.c_oflag);
+    EXPECT_NE(Received().find("\x1b[0m\x1b[?25h"), std::string::npos) << "colours reset, cursor shown";
+    close(lineMaster);
+    close(lineSlave);
+  }
 }
 
 TEST_F(ConsoleTerminalTest, KeysTypedOnTheTerminalAreDecoded) {
