@@ -279,7 +279,8 @@ bool SerialIsOpen();
 // Overrides VANTOR_COM<port> for this run (a drop file that names the line,
 // such as an inherited socket "fd:<k>").
 void SerialSetLineName(int port, const std::string& name);
-// True when port `port` would use the door's standard input and output.
+// True when port `port` would use the door's standard input or output:
+// "stdio", or a descriptor or device that is the same file.
 bool SerialLineIsStdio(int port);
 // The descriptor to wait on for received bytes, -1 when none.
 int SerialInputFd();

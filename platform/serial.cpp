@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -389,8 +390,36 @@ bool SerialIsOpen() { return line.kind != LineKind::None; }
 // The line port `port` means for the rest of the run.
 void SerialSetLineName(int port, const std::string& name) { lineNames[port] = name; }
 
-// True when port `port` would be the door's standard input and output.
-bool SerialLineIsStdio(int port) { return port > 0 && !memory.active && LineName(port) == "stdio"; }
+// True when port `port` would be the door's standard input or output:
+// "stdio", or a descriptor or device that is the same file (fd:0, a dup of
+// it, the pty's own path, /dev/tty), so that the caller's line is never
+// taken for the sysop's terminal (whose F5 is a shell).
+bool SerialLineIsStdio(int port) {
+  if (port <= 0 || memory.active) return false;
+  std::string name = LineName(port);
+  if (name == "stdio") return true;
+  struct stat lineFile {};
+  if (name.rfind("fd:", 0) == 0) {
+    char* end = nullptr;
+    long fd = std::strtol(name.c_str() + 3, &end, 10);
+    if (end == name.c_str() + 3 || *end != '\0' || fd < 0 || fd > 65535 || fstat(int(fd), &lineFile) != 0) {
+      return false;
+    }
+  } else if (name == "/dev/tty") {
+    return isatty(STDIN_FILENO) || isatty(STDOUT_FILENO);  // the controlling terminal
+  } else if (stat(name.c_str(), &lineFile) != 0) {
+    return false;
+  }
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat standard {};
+    if (fstat(fd, &standard) != 0) continue;
+    bool sameDevice = S_ISCHR(lineFile.st_mode) && S_ISCHR(standard.st_mode) &&
+                      lineFile.st_rdev == standard.st_rdev;
+    bool sameFile = lineFile.st_dev == standard.st_dev && lineFile.st_ino == standard.st_ino;
+    if (sameDevice || sameFile) return true;
+  }
+  return false;
+}
 
 // The descriptor to wait on; none once the carrier is gone (a hung-up
 // descriptor is always ready and would make waiting spin).

@@ -279,6 +279,50 @@ TEST_F(StdioLineTest, APtyOnStdioIsGivenBackBlockingAndInItsOldMode) {
   EXPECT_EQ(waitFd, -1);
 }
 
+// The sysop's terminal is never the caller's line: every name that comes
+// down to the door's own standard input or output counts as stdio.
+TEST_F(StdioLineTest, EveryNameForTheStandardTerminalCountsAsStdio) {
+  int master = -1;
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  int other = -1;
+  int otherSlave = -1;
+  char otherName[256];
+  ASSERT_EQ(openpty(&other, &otherSlave, otherName, nullptr, nullptr), 0);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int copy = dup(slave);
+  UseAsStdio(slave, slave);
+  struct NameCase {
+    int line;
+    std::string name;
+    bool stdio;
+  };
+  const NameCase cases[] = {
+      {__LINE__, "stdio", true},
+      {__LINE__, "fd:0", true},
+      {__LINE__, "fd:1", true},
+      {__LINE__, "fd:" + std::to_string(copy), true},
+      {__LINE__, name, true},
+      {__LINE__, "/dev/tty", true},
+      {__LINE__, otherName, false},
+      {__LINE__, "fd:" + std::to_string(pair[0]), false},
+      {__LINE__, "/nonexistent/ttyS9", false},
+      {__LINE__, "fd:987", false},
+  };
+  std::vector<bool> got;
+  for (const NameCase& row : cases) {
+    SerialSetLineName(1, row.name);
+    got.push_back(SerialLineIsStdio(1));
+  }
+  RestoreStdio();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(got[i], cases[i].stdio) << "line " << cases[i].line << ": " << cases[i].name;
+  }
+  for (int fd : {master, slave, other, otherSlave, pair[0], pair[1], copy}) close(fd);
+}
+
 TEST_F(StdioLineTest, PipesOnStdioLoseTheCarrierWhenEitherEndCloses) {
   struct PipeCase {
     int line;
