@@ -5,9 +5,10 @@
 // the run): a device path (a serial port or a pty slave), "stdio" (the door's
 // standard input and output, as BBSes on Linux hand a caller to a native
 // door) or "fd:<k>" (an inherited descriptor: tty, pipe or socket). Unset is
-// stdio. A tty line is put in raw mode and given back in its old mode; the
-// line's descriptors are non-blocking while it is open so that a line that
-// takes nothing never stalls the door for long.
+// stdio. A tty line is put in raw mode and given back in its old mode (a
+// device we open and close keeps HUPCL off, so the close never hangs the
+// modem up); the line's descriptors are non-blocking while it is open so
+// that a line that takes nothing never stalls the door for long.
 //
 // The receive buffer stands in for the kit's interrupt-filled buffer: every
 // operation first reads whatever has arrived (SerialPoll), and that is also
