@@ -220,8 +220,8 @@ class StdioLineTest : public ::testing::Test {
     savedOut_ = dup(STDOUT_FILENO);
   }
   void TearDown() override {
+    ResetSerial();  // while the line's descriptors are still the test's
     RestoreStdio();
-    ResetSerial();
     ClearSignalFlags();
     UseTestClock(2026, 12, 21, 10 * 3600.0);
   }
