@@ -116,6 +116,12 @@ bool WriteTerminal(std::string_view bytes) {
 // The character set of the user's locale, asked without changing ours (the
 // door's upper-casing must stay the C locale's).
 bool LocaleIsUtf8() {
+  // VANTOR_CHARSET names the terminal's character set outright, for a door
+  // started without a locale (a BBS run as a service) on a UTF-8 terminal.
+  if (const char* charset = std::getenv("VANTOR_CHARSET"); charset != nullptr) {
+    if (std::strcmp(charset, "utf8") == 0 || std::strcmp(charset, "UTF-8") == 0) return true;
+    if (std::strcmp(charset, "cp437") == 0) return false;
+  }
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string previous = current != nullptr ? current : "C";
   bool utf8 = false;
@@ -197,10 +203,14 @@ bool OpenDescriptors(bool stdioIsLine) {
     return true;
   }
   int fd;
+  // Opened without waiting, so a serial terminal without carrier cannot
+  // hold the door at start; then used blocking like any terminal.
   do {
-    fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   terminal.inFd = terminal.outFd = fd;
   terminal.ownsFd = true;
   return true;

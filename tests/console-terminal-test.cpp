@@ -177,6 +177,36 @@ TEST_F(ConsoleTerminalTest, RawBytesGoToATerminalThatIsNotUtf8) {
   EXPECT_EQ(first.find('\x01'), std::string::npos) << "no control codes reach the terminal";
 }
 
+// A door started without a locale (a BBS run as a service) is told the
+// terminal's character set outright; the setting wins over the locale.
+TEST_F(ConsoleTerminalTest, TheCharsetSettingWinsOverTheLocale) {
+  const struct {
+    int line;
+    const char* locale;
+    const char* charset;
+    bool utf8;
+  } rows[] = {
+      {__LINE__, "C", "utf8", true},
+      {__LINE__, "C", "UTF-8", true},
+      {__LINE__, "C.UTF-8", "cp437", false},
+      {__LINE__, "C", "something else", false},  // unknown: the locale decides
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    setenv("LC_ALL", row.locale, 1);
+    setenv("VANTOR_CHARSET", row.charset, 1);
+    ASSERT_TRUE(ConsoleOpen(false));
+    ScreenWriteCell(1, 1, 0xC9, 7);
+    ConsoleRender();
+    std::string sent = Received();
+    EXPECT_EQ(sent.find("╔") != std::string::npos, row.utf8) << sent;
+    EXPECT_EQ(sent.find('\xc9') != std::string::npos && sent.find("╔") == std::string::npos, !row.utf8);
+    ConsoleClose();
+    ResetLocalScreen();
+  }
+  unsetenv("VANTOR_CHARSET");
+}
+
 TEST_F(ConsoleTerminalTest, RawModeIsUndoneOnCloseAndWhileSuspended) {
   ASSERT_TRUE(ConsoleOpen(false));
   termios raw = SlaveMode();
