@@ -74,7 +74,7 @@ struct EventState {
   EventHandler timerHandler = nullptr;
   bool timerOn = false;
   bool timerRunning = false;
-  double nextTickSeconds = 0;       // seconds after midnight of the next tick
+  double nextTickSeconds = 0;       // the next tick on the monotonic clock
   EventHandler carrierHandler = nullptr;
   bool carrierOn = false;
   // Set by LeaveDoor once the drop file is written back: from then on no

@@ -7,7 +7,7 @@
 // it returns; the other events stay live, so handlers may nest (the chat's
 // GetInput inside F10 serves ticks and F8). The tick is never re-entered.
 // Handlers that end the call throw ProgramExit through here.
-#include <cmath>
+#include <algorithm>
 
 #include "console/console.h"
 #include "core/core.h"
@@ -21,7 +21,6 @@ void ResetEvents() { events = EventState{}; }
 namespace {
 
 constexpr double kTickSeconds = 30;
-constexpr double kSecondsPerDay = 86400;
 constexpr double kNoEventSeconds = 1e9;
 
 // The key handlers that take an argument.
@@ -44,17 +43,13 @@ constexpr EventHandler kKeyHandlers[EventState::kKeyCount] = {
     ToggleNextFlag,    // Alt-N
 };
 
-// Seconds from now to `when` (both after midnight), taking the shorter way
-// round the clock so that a tick due just after midnight is not 24 h away.
-double SecondsUntil(double when) {
-  double delta = when - NowSeconds();
-  if (delta > kSecondsPerDay / 2) delta -= kSecondsPerDay;
-  if (delta < -kSecondsPerDay / 2) delta += kSecondsPerDay;
-  return delta;
-}
+// Seconds from now to `when`, both on the monotonic clock: the tick keeps
+// its rhythm across midnight and when the wall clock is set (time sync, the
+// end of summer time).
+double SecondsUntil(double when) { return when - MonotonicSeconds(); }
 
-// The clock reading `seconds` from now, after midnight.
-double ClockAfter(double seconds) { return std::fmod(NowSeconds() + seconds, kSecondsPerDay); }
+// The monotonic clock reading `seconds` from now.
+double ClockAfter(double seconds) { return MonotonicSeconds() + seconds; }
 
 // Clears a running flag however its handler ends.
 struct RunningFlag {
@@ -95,7 +90,7 @@ void ServeTimer() {
   if (SecondsUntil(events.nextTickSeconds) > 0) return;
   // The next tick 30 s on; after a long stop (the sysop's shell) no burst of
   // ticks catches up.
-  events.nextTickSeconds = std::fmod(events.nextTickSeconds + kTickSeconds, kSecondsPerDay);
+  events.nextTickSeconds += kTickSeconds;
   if (SecondsUntil(events.nextTickSeconds) <= 0) events.nextTickSeconds = ClockAfter(kTickSeconds);
   RunningFlag running(events.timerRunning);
   events.timerHandler();

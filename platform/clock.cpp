@@ -26,6 +26,7 @@ struct TestClock {
   std::chrono::sys_days date{};
   double seconds = 0;  // after midnight, 0 <= seconds < 86400
   std::chrono::sys_days startDate{};  // MonotonicSeconds counts from here
+  double wallSteps = 0;  // the wall clock's steps, which the monotonic clock does not take
 };
 TestClock testClock;
 
@@ -109,7 +110,8 @@ void SleepMilliseconds(int64_t milliseconds) {
 double MonotonicSeconds() {
   if (testClock.active) {
     // Counted from the day the clock was set, so that fractions stay exact.
-    return double((testClock.date - testClock.startDate).count()) * kSecondsPerDay + testClock.seconds;
+    return double((testClock.date - testClock.startDate).count()) * kSecondsPerDay +
+           testClock.seconds - testClock.wallSteps;
   }
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -122,6 +124,7 @@ void UseTestClock(int year, int month, int day, double secondsAfterMidnight) {
   testClock.date = std::chrono::sys_days{std::chrono::year{year} / month / day};
   testClock.startDate = testClock.date;
   testClock.seconds = 0;
+  testClock.wallSteps = 0;
   AdvanceTestClock(secondsAfterMidnight);
 }
 
@@ -135,6 +138,13 @@ void AdvanceTestClock(double seconds) {
     testClock.seconds = 0;
     testClock.date += std::chrono::days{1};
   }
+}
+
+// Sets the test clock's wall time on or back, as a time sync or the end of
+// summer time does; the monotonic clock does not move.
+void StepTestWallClock(double seconds) {
+  AdvanceTestClock(seconds);
+  testClock.wallSteps += seconds;
 }
 
 // Back to the system clock.

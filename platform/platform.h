@@ -94,6 +94,9 @@ double MonotonicSeconds();
 // when the door sleeps or waits.
 void UseTestClock(int year, int month, int day, double secondsAfterMidnight);
 void AdvanceTestClock(double seconds);
+// Sets the test clock's wall time on or back by `seconds` (a time sync, the
+// end of summer time) without moving the monotonic clock.
+void StepTestWallClock(double seconds);
 void UseRealClock();
 bool TestClockActive();
 

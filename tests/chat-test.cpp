@@ -37,13 +37,28 @@ std::string Cells(int row, int col, int count) {
   return text;
 }
 
+// Seconds from now to a time of day, the shorter way round the clock.
+double WallSecondsFromNow(double atSeconds) {
+  double seconds = atSeconds - NowSeconds();
+  if (seconds > 43200) seconds -= 86400;
+  if (seconds < -43200) seconds += 86400;
+  return seconds;
+}
+
+// The sysop's hands move at the next timed key (the tick runs on the
+// monotonic clock).
+void ArmHandsForNextKey() {
+  if (!timedKeys.empty()) {
+    events.nextTickSeconds = MonotonicSeconds() + WallSecondsFromNow(timedKeys.front().atSeconds);
+  }
+}
+
 void SysopHands() {
   if (realTick) CheckTimeLimit();
   minutesLeftSeen.push_back(Cells(25, 71, 3));
   f10OnSeen.push_back(events.keyOn[int(TrappedKey::F10)]);
   chatActiveSeen.push_back(chat.chatActive);
-  double now = NowSeconds();
-  while (!timedKeys.empty() && timedKeys.front().atSeconds <= now + 1e-6) {
+  while (!timedKeys.empty() && WallSecondsFromNow(timedKeys.front().atSeconds) <= 1e-6) {
     const TimedKey& next = timedKeys.front();
     if (next.trapped) {
       KeyboardInjectTrapped(next.trap);
@@ -53,7 +68,7 @@ void SysopHands() {
     timedKeys.pop_front();
   }
   if (realTick) return;  // the tick's own 30-second rhythm
-  if (!timedKeys.empty()) events.nextTickSeconds = timedKeys.front().atSeconds;
+  ArmHandsForNextKey();
 }
 
 void PressAt(double atSeconds, std::string key) {
@@ -91,7 +106,7 @@ class ChatTest : public ::testing::Test {
     events.timerHandler = SysopHands;
   }
   void ArmHands() {
-    if (!realTick && !timedKeys.empty()) events.nextTickSeconds = timedKeys.front().atSeconds;
+    if (!realTick) ArmHandsForNextKey();
   }
   ScratchDirectory scratch;
 };

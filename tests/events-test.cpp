@@ -110,14 +110,34 @@ TEST_F(EventsTest, TheTickCrossesMidnight) {
   UseTestClock(2026, 12, 21, 86400 - 10);
   events.timerHandler = CountF4;
   events.timerOn = true;
-  events.nextTickSeconds = 20;  // 00:00:20, 30 s from now
+  events.nextTickSeconds = MonotonicSeconds() + 30;  // 00:00:20
   EXPECT_NEAR(SecondsUntilNextEvent(), 30, 1e-6);
   ServiceEvents();
   EXPECT_EQ(f4Runs, 0);
   AdvanceTestClock(30);
   ServiceEvents();
   EXPECT_EQ(f4Runs, 1);
-  EXPECT_NEAR(events.nextTickSeconds, 50, 1e-6);
+  EXPECT_NEAR(SecondsUntilNextEvent(), 30, 1e-6);  // 00:00:50
+}
+
+// The tick keeps its rhythm when the wall clock is set: an hour back at the
+// end of summer time does not stop the time limit for an hour, nor does a
+// step forward bring the tick early.
+TEST_F(EventsTest, TheTickKeepsItsRhythmWhenTheWallClockIsSet) {
+  for (double step : {-3600.0, 3600.0}) {
+    SCOPED_TRACE(step);
+    SetUp();
+    events.timerHandler = CountF4;
+    events.timerOn = true;
+    events.nextTickSeconds = MonotonicSeconds() + 30;
+    AdvanceTestClock(20);
+    StepTestWallClock(step);
+    ServiceEvents();
+    EXPECT_EQ(f4Runs, 0) << "not before its 30 seconds";
+    AdvanceTestClock(10);
+    ServiceEvents();
+    EXPECT_EQ(f4Runs, 1) << "30 seconds after it was armed";
+  }
 }
 
 TEST_F(EventsTest, AfterALongStopTheTickDoesNotCatchUp) {
