@@ -23,12 +23,19 @@ struct TimeState {
   int16_t minutesInDoor = 0;
   int16_t doorStartMinute = 0;  // minute of day at start
   int16_t helpLineShown = 0;    // 1/0
+  // The start on the monotonic clock and the seconds it stood past
+  // doorStartMinute, so that the door's own minutes survive a setting of the
+  // wall clock; a negative start means unknown (the clock's minutes count).
+  double doorStartMonotonic = -1;
+  double doorStartSecond = 0;
 };
 extern TimeState timing;
 void ResetTimeState();
 
 // Recomputes minutesInDoor, minutesUsed and timeLeft from the clock.
 void UpdateTimeCounters();
+// Records the door's start: its minute of the day and its monotonic time.
+void MarkDoorStart();
 void UpdateStatusLine();
 void ToggleHelpLine();
 void CheckTimeLimit();

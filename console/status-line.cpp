@@ -8,6 +8,8 @@
 // and 25 lie below the scrolling window and are written cell by cell onto
 // the local screen: nothing of them goes to the caller. The hot keys that
 // change the counters are in hot-keys.cpp, the chat's credit in chat.cpp.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -155,13 +157,32 @@ void RestoreTextWindow(int row, int col) {
 
 }  // namespace
 
+// Records the door's start: its minute of the day and its monotonic time.
+void MarkDoorStart() {
+  timing.doorStartMinute = int16_t(MinuteOfDay());
+  timing.doorStartMonotonic = MonotonicSeconds();
+  timing.doorStartSecond = std::fmod(NowSeconds(), 60.0);
+}
+
 // Minutes in the door, minutes since logon and minutes left, from the clock.
+// The door's minutes are the clock minutes passed since its start; they are
+// counted on the monotonic clock when the start is known there, which gives
+// the same count while the wall clock runs undisturbed and keeps it when the
+// clock is set (time sync, the end of summer time), where the minutes of the
+// day would jump by an hour or, set back, make every call look a day long.
 void UpdateTimeCounters() {
   int now = MinuteOfDay();
   int adjusted = now < timing.doorStartMinute ? now + kMinutesPerDay : now;  // past midnight
   int inDoor = adjusted - timing.doorStartMinute;
   int used = adjusted - caller.logonMinute;
   if (used < 0) used += kMinutesPerDay;
+  if (timing.doorStartMonotonic >= 0) {
+    int beforeDoor = ((timing.doorStartMinute - caller.logonMinute) % kMinutesPerDay + kMinutesPerDay) %
+                     kMinutesPerDay;
+    double passed = MonotonicSeconds() - timing.doorStartMonotonic;
+    inDoor = int(std::floor((timing.doorStartSecond + std::max(0.0, passed)) / 60.0));
+    used = beforeDoor + inDoor;
+  }
   int left = caller.timeLeftAtEntry - timing.timeAdjust - inDoor;
   if (left < 1) left = 0;
   timing.minutesInDoor = int16_t(inDoor);

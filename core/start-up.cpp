@@ -120,7 +120,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   CheckSystemVersion(major);
 
   timing.timeAdjust = 0;
-  timing.doorStartMinute = int16_t(MinuteOfDay());
+  MarkDoorStart();
   input.lastKeyTime = NowSeconds();
   caller.userInfoWriteBack = 0;
 

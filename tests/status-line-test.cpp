@@ -221,10 +221,16 @@ TEST_F(StatusLineTest, CountsMinutesAcrossMidnight) {
       {__LINE__, "a time left below 0 is 0", 600, 10, 0, 30, 10, 0, 30, 30, 0},
       {__LINE__, "three Up presses give fifteen minutes more", 600, 10, 0, 5, 10, -15, 5, 5, 20},
   };
+  // The same counts whether the start is known by its minute of the day
+  // only or also on the monotonic clock, as StartDoor records it.
+  for (bool monotonicStart : {false, true})
   for (const CounterCase& row : cases) {
-    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule);
+    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule +
+                 (monotonicStart ? ", start on the monotonic clock" : ""));
     SetTestClock(row.startHours, row.startMinutes);
+    timing.doorStartMonotonic = -1;
     timing.doorStartMinute = int16_t(MinuteOfDay());
+    if (monotonicStart) MarkDoorStart();
     caller.logonMinute = int16_t(row.logonMinute);
     caller.timeLeftAtEntry = int16_t(row.timeLeftAtEntry);
     timing.timeAdjust = int16_t(row.timeAdjust);
@@ -233,6 +239,37 @@ TEST_F(StatusLineTest, CountsMinutesAcrossMidnight) {
     EXPECT_EQ(timing.minutesInDoor, row.minutesInDoor);
     EXPECT_EQ(caller.minutesUsed, row.minutesUsed);
     EXPECT_EQ(caller.timeLeft, row.timeLeft);
+  }
+}
+
+// The wall clock set while a caller plays (a time sync, the end of summer
+// time): the door's minutes go on from the start, where the minutes of the
+// day alone would make an hour back look like a day in the door and end
+// the call with its time used up.
+TEST_F(StatusLineTest, ASettingOfTheWallClockLeavesTheDoorsMinutes) {
+  const struct {
+    int line;
+    const char* rule;
+    double stepMinutes;
+  } cases[] = {
+      {__LINE__, "an hour back at the end of summer time", -60},
+      {__LINE__, "an hour on at its start", 60},
+      {__LINE__, "a time sync of three minutes back", -3},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string("line ") + std::to_string(row.line) + ": " + row.rule);
+    SetTestClock(1, 50);
+    MarkDoorStart();
+    caller.logonMinute = 1 * 60 + 40;
+    caller.timeLeftAtEntry = 60;
+    timing.timeAdjust = 0;
+    AdvanceTestClock(5 * 60);
+    StepTestWallClock(row.stepMinutes * 60);
+    AdvanceTestClock(15 * 60);
+    UpdateTimeCounters();
+    EXPECT_EQ(timing.minutesInDoor, 20);
+    EXPECT_EQ(caller.minutesUsed, 30);
+    EXPECT_EQ(caller.timeLeft, 40);
   }
 }
 
