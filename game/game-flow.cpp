@@ -18,15 +18,13 @@
 
 GameSettings game;
 
+// The last answer, upper-cased, is "Y" (answers are taken in either case).
+bool AnsweredYes() { return UpperCase(input.inputText) == "Y"; }
+
 namespace {
 
 constexpr int kConfigFieldCount = 6;
 constexpr std::string_view kUsersFolderName = "USERS";
-
-// The last answer, upper-cased, is "Y".
-bool AnsweredYes() {
-  return UpperCase(input.inputText) == "Y";
-}
 
 // The caller wants colour: ANSI screen files and the ANSI list.
 bool AnsiCaller() {

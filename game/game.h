@@ -31,6 +31,8 @@ struct GameSettings {
 extern GameSettings game;
 void ResetGameSettings();
 
+// The caller's last answer, upper-cased, is "Y".
+bool AnsweredYes();
 // The whole game; never returns.
 [[noreturn]] void PlayGame(const std::vector<std::string>& arguments);
 // Configuration fields 5-10 from the lines after line 4: comma- or

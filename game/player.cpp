@@ -49,11 +49,6 @@ std::string AnswerOr(std::string_view fallback) {
   return input.inputText;
 }
 
-// The last answer, upper-cased, is "Y".
-bool AnsweredYes() {
-  return UpperCase(input.inputText) == "Y";
-}
-
 // The alias loop: asked, confirmed, asked again until a non-empty alias is
 // confirmed. A question that timed out is asked again at once.
 std::string AskAlias() {
