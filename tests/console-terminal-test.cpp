@@ -88,17 +88,7 @@ class ConsoleTerminalTest : public ::testing::Test {
     close(slave_);
   }
   // What the terminal received, until it stays quiet for a moment.
-  std::string Received() {
-    std::string bytes;
-    char buffer[65536];
-    pollfd ready{master_, POLLIN, 0};
-    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
-      ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      bytes.append(buffer, size_t(got));
-    }
-    return bytes;
-  }
+  std::string Received() { return ReadUntilQuiet(master_, 100); }
   termios SlaveMode() const {
     termios mode{};
     tcgetattr(slave_, &mode);

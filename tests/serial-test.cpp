@@ -26,17 +26,7 @@ using namespace std::string_literals;
 void OpenCom1() { SerialOpen(1, 0, 8, 0, 0, 2); }
 
 // Everything `fd` delivers until it stays quiet for a moment.
-std::string ReadAvailable(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  pollfd ready{fd, POLLIN, 0};
-  while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    bytes.append(buffer, size_t(got));
-  }
-  return bytes;
-}
+std::string ReadAvailable(int fd) { return ReadUntilQuiet(fd, 200); }
 
 // Received bytes, waiting (really) until `count` have come or a wait passes.
 std::string ReceiveBytes(size_t count) {

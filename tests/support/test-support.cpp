@@ -1,6 +1,7 @@
 // Test support shared by the unit tests.
 #include "support/test-support.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,4 +88,16 @@ std::string FixtureBytes(const std::string& name) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+std::string ReadUntilQuiet(int fd, int quietMilliseconds) {
+  std::string bytes;
+  char buffer[65536];
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, quietMilliseconds) > 0 && (ready.revents & POLLIN) != 0) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, size_t(got));
+  }
+  return bytes;
 }

@@ -31,6 +31,9 @@ class ScratchDirectory {
 // returned normally.
 int RunUntilExit(const std::function<void()>& body);
 
+// Everything `fd` delivers until it stays quiet for `quietMilliseconds`.
+std::string ReadUntilQuiet(int fd, int quietMilliseconds);
+
 // Lines joined with CR LF after each.
 std::string CrLfLines(std::initializer_list<std::string> lines);
 // The fixture file's bytes (tests/fixtures/<name>).
