@@ -206,12 +206,7 @@ TEST_F(GameFlowTest, StartQuestionsInTheirPlaces) {
     ResetDoorState();
     CloseComments();
     EXPECT_GE(Play(row.answers), 0);
-    size_t previous = 0;
-    for (const std::string& piece : row.pieces) {
-      size_t found = sent.find(piece, previous);
-      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece;
-      previous = found + piece.size();
-    }
+    ASSERT_TRUE(AppearInOrder(sent, row.pieces));
   }
 }
 

@@ -148,10 +148,7 @@ TEST_F(MatchScreenTest, StepsInTheirOrder) {
   blinking[2] = '5';
   Draw();
   std::string sent = SerialTakeOutput();
-  struct Step {
-    int line;
-    std::string piece;
-  } steps[] = {
+  const std::vector<OrderedPiece> steps = {
       {__LINE__, " Harbor Presents Super Slambo v3.2 "},
       {__LINE__, " Challenger "},
       {__LINE__, at(4, 3, 11, 4, "Name     : ")},
@@ -174,13 +171,7 @@ TEST_F(MatchScreenTest, StepsInTheirOrder) {
       {__LINE__, at(6, 37, 2, 0, "Points")},
       {__LINE__, at(7, 38, 2, 0, "Wins")},
   };
-  size_t previous = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.line);
-    size_t found = sent.find(step.piece, previous);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order";
-    previous = found + step.piece.size();
-  }
+  ASSERT_TRUE(AppearInOrder(sent, steps));
 }
 
 // A plain caller gets the texts without any escape sequence.

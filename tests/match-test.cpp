@@ -176,12 +176,7 @@ TEST_F(MatchTest, TurnLinesInTheirPlaces) {
         Centred(22, 10, 0, "What a match!") + "\r\n",
     };
     if (start > 0) pieces.push_back(" has defeated ");
-    size_t previous = 0;
-    for (const std::string& piece : pieces) {
-      size_t found = sent.find(piece, previous);
-      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece;
-      previous = found + piece.size();
-    }
+    ASSERT_TRUE(AppearInOrder(sent, pieces));
     EXPECT_EQ(match.matchOver, start > 0);
   }
 }

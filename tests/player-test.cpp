@@ -173,10 +173,7 @@ std::string Centred(int row, int fg, int bg, const std::string& text) {
 TEST_F(PlayerTest, QuestionsInTheirPlacesAndColours) {
   SerialScriptInput("yHammer\rnThe Hammer\ry9\r2\r6\r");
   std::string sent = Register();
-  struct Piece {
-    int line;
-    std::string bytes;
-  } pieces[] = {
+  const std::vector<OrderedPiece> pieces = {
       {__LINE__, At(3, 1, 14, 1, "Player Name : ")},
       {__LINE__, At(3, 16, 15, 0, "JOHN SMITH")},
       {__LINE__, At(5, 1, 14, 1, "Would you like an ALIAS? (y/N) ")},
@@ -196,13 +193,7 @@ TEST_F(PlayerTest, QuestionsInTheirPlacesAndColours) {
       {__LINE__, At(13, 1, 14, 1, "What is your height : <5'11\"> : ")},
       {__LINE__, At(13, 33, 15, 0, "6")},
   };
-  size_t previous = 0;
-  for (const Piece& piece : pieces) {
-    SCOPED_TRACE(piece.line);
-    size_t found = sent.find(piece.bytes, previous);
-    ASSERT_NE(found, std::string::npos) << "missing or out of order";
-    previous = found + piece.bytes.size();
-  }
+  ASSERT_TRUE(AppearInOrder(sent, pieces));
   EXPECT_EQ(match.challenger.name, "The Hammer");
 }
 

@@ -101,3 +101,23 @@ std::string ReadUntilQuiet(int fd, int quietMilliseconds) {
   }
   return bytes;
 }
+
+testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<OrderedPiece>& pieces) {
+  size_t previous = 0;
+  for (const OrderedPiece& piece : pieces) {
+    size_t found = text.find(piece.bytes, previous);
+    if (found == std::string::npos) {
+      testing::AssertionResult failure = testing::AssertionFailure();
+      if (piece.line != 0) failure << "row " << piece.line << ": ";
+      return failure << "missing or out of order: " << piece.bytes;
+    }
+    previous = found + piece.bytes.size();
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  std::vector<OrderedPiece> unnumbered;
+  for (const std::string& piece : pieces) unnumbered.push_back({0, piece});
+  return AppearInOrder(text, unnumbered);
+}

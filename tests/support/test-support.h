@@ -2,8 +2,11 @@
 // forms, a scratch directory, and a runner that catches the program's end.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // Resets all shared records, the local screen, the keyboard and the memory
 // line, and starts the test clock at 12-21-2026 10:00:00. Call in SetUp.
@@ -33,6 +36,16 @@ int RunUntilExit(const std::function<void()>& body);
 
 // Everything `fd` delivers until it stays quiet for `quietMilliseconds`.
 std::string ReadUntilQuiet(int fd, int quietMilliseconds);
+
+// One piece of expected output, with the table row it comes from.
+struct OrderedPiece {
+  int line;
+  std::string bytes;
+};
+// Success when every piece occurs in `text`, each after the one before it;
+// otherwise names the first piece missing or out of order (and its row).
+testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<OrderedPiece>& pieces);
+testing::AssertionResult AppearInOrder(const std::string& text, const std::vector<std::string>& pieces);
 
 // Lines joined with CR LF after each.
 std::string CrLfLines(std::initializer_list<std::string> lines);
