@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -46,12 +47,7 @@ double Seconds(std::chrono::steady_clock::duration span) {
 int main() {
   ScratchDirectory scratch;
   scratch.Write("door.sys", FixtureBytes("core/DOOR.SYS"));
-  scratch.Write("SLAMBO.CFG", CrLfLines({"DOOR.SYS", "Bench BBS", "Sam", "Sysop"}));
-
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"slambo.cfg"};
-  launch.directory = scratch.path();
+  DoorLaunch launch = TestDoorLaunch(scratch, "DOOR.SYS");
   launch.line = DoorLaunch::Line::Com1Device;
   DoorProcess door(launch);
   PtyEnd& caller = door.caller();
