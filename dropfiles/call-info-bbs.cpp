@@ -68,14 +68,14 @@ constexpr SpeedCode kSpeedCodes[] = {
     {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
 };
 
-// Line 29, compared exactly.
+// Line 29, compared exactly; a bare digit (WWIV) is the same port.
 struct PortName {
   const char* text;
   int16_t port;
 };
 constexpr PortName kPortNames[] = {
-    {"COM1", 1}, {"COM1:", 1}, {"COM2", 2}, {"COM2:", 2},
-    {"COM3", 3}, {"COM3:", 3}, {"COM4", 4}, {"COM4:", 4},
+    {"COM1", 1}, {"COM1:", 1}, {"1", 1}, {"COM2", 2}, {"COM2:", 2}, {"2", 2},
+    {"COM3", 3}, {"COM3:", 3}, {"3", 3}, {"COM4", 4}, {"COM4:", 4}, {"4", 4},
 };
 
 // An unknown code stays as it was read.

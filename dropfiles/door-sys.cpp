@@ -75,12 +75,16 @@ constexpr SwitchLine kSwitchLines[] = {
     {9, &CallerInfo::callerAlarm},
 };
 
-// Line 1: only these names (with the colon) are ports; any other is local.
+// Line 1: only these names are ports; any other is local. BBSes that write
+// the name without its colon (WWIV) mean the same port.
 struct PortName {
   const char* text;
   int16_t port;
 };
-constexpr PortName kPortNames[] = {{"COM1:", 1}, {"COM2:", 2}, {"COM3:", 3}, {"COM4:", 4}};
+constexpr PortName kPortNames[] = {
+    {"COM1:", 1}, {"COM2:", 2}, {"COM3:", 3}, {"COM4:", 4},
+    {"COM1", 1},  {"COM2", 2},  {"COM3", 3},  {"COM4", 4},
+};
 
 // mm-dd-yy from mm/dd/yy, mm-dd-yy or mm-dd-yyyy: characters 1-2, 4-5 and
 // the last two.

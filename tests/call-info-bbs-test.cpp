@@ -122,6 +122,10 @@ const SpeedRow kSpeeds[] = {
     {__LINE__, "an unknown code stays", 2, "6", "6", "6"},
     {__LINE__, "line 29 COM5 is local, coded 5", 29, "COM5", "LOCAL", "5"},
     {__LINE__, "line 29 with a colon", 29, "COM3:", "9600", "3"},
+    {__LINE__, "line 29 as a bare digit (WWIV) is that port", 29, "1", "9600", "3"},
+    {__LINE__, "line 29 bare 4 is port 4", 29, "4", "9600", "3"},
+    {__LINE__, "line 29 bare 0 is local", 29, "0", "LOCAL", "5"},
+    {__LINE__, "line 29 bare 5 is local", 29, "5", "LOCAL", "5"},
     {__LINE__, "line 28 local in lower case", 28, "local", "LOCAL", "5"},
 };
 
@@ -133,6 +137,9 @@ TEST_F(CallInfoBbsTest, SpeedCodesAndLocalCalls) {
     EXPECT_EQ(caller.connectSpeed, row.speed);
     EXPECT_EQ(caller.isLocal, std::string(row.speed) == "LOCAL" ? 1 : 0);
     EXPECT_EQ(Written()[1], row.code);
+    if (row.number == 29) {
+      EXPECT_EQ(Written()[28], row.text) << "line 29 written back as read";
+    }
   }
 }
 

@@ -158,9 +158,14 @@ struct LineRuleRow {
 };
 
 const LineRuleRow kLineRules[] = {
-    {__LINE__, 1, "COM2", "a port without the colon is local", [] { return caller.connectSpeed; },
-     "LOCAL", "COM2"},
-    {__LINE__, 1, "COM2", "... with port 0", [] { return N(caller.comPort); }, "0", "COM2"},
+    {__LINE__, 1, "COM2", "a port without the colon (WWIV) is a remote call", [] { return caller.connectSpeed; },
+     "2400", "COM2"},
+    {__LINE__, 1, "COM2", "... on that port", [] { return N(caller.comPort); }, "2", "COM2"},
+    {__LINE__, 1, "COM1", "COM1 is port 1", [] { return N(caller.comPort); }, "1", "COM1"},
+    {__LINE__, 1, "COM5", "COM5 is no port: local", [] { return caller.connectSpeed; }, "LOCAL",
+     "COM5"},
+    {__LINE__, 1, "com2:", "a lower-case name is no port: local", [] { return N(caller.comPort); }, "0",
+     "com2:"},
     {__LINE__, 1, "COM0:", "COM0: is local", [] { return caller.connectSpeed; }, "LOCAL",
      "COM0:"},
     {__LINE__, 1, "COM4:", "COM4: is port 4", [] { return N(caller.comPort); }, "4", "COM4:"},
