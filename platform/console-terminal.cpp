@@ -187,15 +187,33 @@ std::string GlyphBytes(uint8_t ch) {
   return std::string(1, char(ch));
 }
 
-// Opens the terminal VANTOR_CONSOLE names; false when there is none.
+// Standard input and output by --local, which outranks VANTOR_CONSOLE.
+bool localStdio = false;
+
+// The bottom-right cell, drawn so that no terminal scrolls: one without a
+// delayed wrap would scroll on writing it. Its glyph goes into column 79,
+// an inserted blank pushes it to column 80, and column 79 is drawn again;
+// the cursor is left on column 80.
+void AppendLastCell(std::string& out, const Cell& last, const Cell& before) {
+  out += MoveSequence(kScreenRows, kScreenCols - 1);
+  out += AttributeSequence(last.attr);
+  out += GlyphBytes(last.ch);
+  out += MoveSequence(kScreenRows, kScreenCols - 1);
+  out += "\x1b[@";
+  out += AttributeSequence(before.attr);
+  out += GlyphBytes(before.ch);
+  terminal.attr = before.attr;
+  terminal.cursorRow = kScreenRows;
+  terminal.cursorCol = kScreenCols;
+}
+
+// Opens the terminal that is named; false when none is. Nothing is implied:
+// under a BBS, standard input and output are the caller's even when they
+// are a terminal.
 bool OpenDescriptors(bool stdioIsLine) {
   const char* value = std::getenv("VANTOR_CONSOLE");
-  std::string name = value != nullptr ? value : "";
-  if (name == "none") return false;
-  if (name.empty()) {
-    if (stdioIsLine || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
-    name = "stdio";
-  }
+  std::string name = localStdio ? "stdio" : value != nullptr ? value : "";
+  if (name.empty() || name == "none") return false;
   if (name == "stdio") {
     if (stdioIsLine) return false;  // the caller's bytes are never the sysop's keys
     terminal.inFd = STDIN_FILENO;
@@ -217,6 +235,9 @@ bool OpenDescriptors(bool stdioIsLine) {
 }
 
 }  // namespace
+
+// The sysop started the door with --local (or not).
+void ConsoleNameLocalStdio(bool local) { localStdio = local; }
 
 // Opens the sysop's terminal and takes it into raw mode.
 bool ConsoleOpen(bool stdioIsLine) {
@@ -279,6 +300,12 @@ void ConsoleRender() {
       Cell& shown = terminal.shown[row - 1][col - 1];
       if (terminal.drawn && cell == shown) continue;
       if (out.empty()) out = "\x1b[?25l";  // no cursor flying about while drawing
+      if (row == kScreenRows && col == kScreenCols) {
+        AppendLastCell(out, cell, localScreen.cells[row - 1][col - 2]);
+        shown = cell;
+        terminal.shown[row - 1][col - 2] = localScreen.cells[row - 1][col - 2];
+        continue;
+      }
       if (terminal.cursorRow != row || terminal.cursorCol != col) out += MoveSequence(row, col);
       if (terminal.attr != cell.attr) {
         out += AttributeSequence(cell.attr);

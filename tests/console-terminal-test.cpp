@@ -124,6 +124,82 @@ TEST_F(ConsoleTerminalTest, TheFirstFrameDrawsAllThenOnlyChangesAreSent) {
   EXPECT_EQ(Received(), "\x1b[5;6H\x1b[?25l");
 }
 
+// A terminal without a delayed wrap (as SyncTERM draws it): a glyph in the
+// last column moves the cursor on at once, and on the last row that
+// scrolls. Enough of one to judge the frame's last row.
+class ImmediateWrapTerminal {
+ public:
+  ImmediateWrapTerminal() { Clear(); }
+  void Feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+        std::string params = bytes.substr(i + 2, end - i - 2);
+        Control(end < bytes.size() ? bytes[end] : 0, params);
+        i = end;
+      } else if ((c & 0xc0) != 0x80) {  // one glyph per character, UTF-8 or not
+        cells_[row_][col_] = c < 0x80 ? char(c) : '?';
+        if (++col_ == kScreenCols) {
+          col_ = 0;
+          if (++row_ == kScreenRows) {
+            for (int r = 1; r < kScreenRows; ++r) cells_[r - 1] = cells_[r];
+            cells_[kScreenRows - 1] = std::string(kScreenCols, ' ');
+            row_ = kScreenRows - 1;
+            ++scrolls_;
+          }
+        }
+      }
+    }
+  }
+  std::string Row(int row) const { return cells_[row - 1]; }
+  int scrolls() const { return scrolls_; }
+
+ private:
+  void Clear() {
+    for (std::string& row : cells_) row = std::string(kScreenCols, ' ');
+  }
+  void Control(char final, const std::string& params) {
+    if (final == 'H') {
+      size_t semicolon = params.find(';');
+      row_ = std::atoi(params.c_str()) - 1;
+      col_ = semicolon == std::string::npos ? 0 : std::atoi(params.c_str() + semicolon + 1) - 1;
+    } else if (final == '@') {  // insert one blank, the rest of the row moves right
+      cells_[row_].insert(size_t(col_), 1, ' ');
+      cells_[row_].resize(kScreenCols);
+    } else if (final == 'J') {
+      Clear();
+    }
+  }
+  std::string cells_[kScreenRows];
+  int row_ = 0;
+  int col_ = 0;
+  int scrolls_ = 0;
+};
+
+// The bottom-right cell is drawn without scrolling such a terminal, and both
+// of the last two cells show what the screen holds.
+TEST_F(ConsoleTerminalTest, TheLastCellNeverScrollsATerminalThatWrapsAtOnce) {
+  ASSERT_TRUE(ConsoleOpen(false));
+  ScreenWriteCell(1, 1, 'T', 7);
+  ScreenWriteCell(kScreenRows, kScreenCols - 1, 'Y', 0x1f);
+  ScreenWriteCell(kScreenRows, kScreenCols, 'Z', 0x4e);
+  ConsoleRender();
+  ImmediateWrapTerminal model;
+  model.Feed(Received());
+  EXPECT_EQ(model.scrolls(), 0);
+  EXPECT_EQ(model.Row(1)[0], 'T');
+  EXPECT_EQ(model.Row(kScreenRows).substr(kScreenCols - 2), "YZ");
+
+  ScreenWriteCell(kScreenRows, kScreenCols, 'W', 0x4e);  // only the last cell changes
+  ConsoleRender();
+  model.Feed(Received());
+  EXPECT_EQ(model.scrolls(), 0);
+  EXPECT_EQ(model.Row(1)[0], 'T');
+  EXPECT_EQ(model.Row(kScreenRows).substr(kScreenCols - 2), "YW");
+}
+
 // A sysop's terminal that reads nothing (a frozen ssh session): the door
 // goes on, and once the terminal reads again it gets the whole screen. Run
 // in a child with an alarm, so that a renderer that blocks fails the test
