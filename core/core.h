@@ -28,6 +28,7 @@ struct DoorSettings {
   std::string commandLine;     // the arguments joined by one blank
   std::string configFilePath;
   int16_t portIrq = 0;
+  std::string dropFileLine;    // configuration line 1 as the sysop wrote it
   std::string bbsName;
   std::string sysopFullName;
   // The configuration file's lines after line 4, for the game to read; the
@@ -46,6 +47,7 @@ void ResetDoorSettings();
 struct CommandLine {
   std::string configFilePath;
   int16_t portIrq = 0;
+  bool localConsole = false;  // --local or -l: standard input/output are the sysop's
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 

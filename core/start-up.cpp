@@ -1,8 +1,9 @@
 // Start-up: the command line, the configuration file, the drop file, the
 // sysop's terminal, the event traps, the caller's line and both screens.
 //
-// The command line is the arguments joined by one blank. On Linux "/" is the
-// path separator, so an IRQ suffix counts only at the very end: a last "/"
+// The command line is the arguments joined by one blank, once --local (-l:
+// standard input and output are the sysop's terminal) is taken out. On Linux
+// "/" is the path separator, so an IRQ suffix counts only at the very end: a last "/"
 // and one character, when the text before it names an existing file
 // ("/bbs/slambo.cfg/5") or the "/x" stands apart ("slambo.cfg /5").
 // The configuration file is read whole; the lines after line 4 stay in
@@ -103,11 +104,25 @@ void ReadConfiguration() {
   if (lines.size() < kFrameworkConfigLines) {
     ThrowRunTimeError(kErrInputPastEnd, door.configFilePath + ": fewer than four lines");
   }
-  caller.dropFilePath = UpperCase(Trim(lines[0]));
+  door.dropFileLine = Trim(lines[0]);
+  caller.dropFilePath = UpperCase(door.dropFileLine);
   door.bbsName = Trim(lines[1]);
   door.sysopFullName = Trim(lines[2]) + " " + Trim(lines[3]);
   door.configRest.assign(lines.begin() + kFrameworkConfigLines, lines.end());
   door.configOpen = true;
+}
+
+// A local call that nobody could play: no sysop's terminal is named and
+// there is no caller's line. One line for the sysop, nothing drawn.
+[[noreturn]] void EndWithoutPlayer() {
+  std::string text = door.dropFileLine + " says a local call, and no sysop's terminal is named "
+                     "(VANTOR_CONSOLE, or --local): nobody could play";
+  if (caller.dropFileKind == DropFileKind::Door32Sys) {
+    text += ". A BBS that writes DOOR32.SYS with comm type 0 for its remote callers: "
+            "name its CHAIN.TXT or DORINFO1.DEF instead";
+  }
+  PrintProgramError(text);
+  EndProgram(1);
 }
 
 // StartDoor's steps in their order; the configuration, the drop file and
@@ -130,6 +145,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   CommandLine commandLine = ParseCommandLine(arguments);
   door.configFilePath = commandLine.configFilePath;
   door.portIrq = commandLine.portIrq;
+  ConsoleNameLocalStdio(commandLine.localConsole);
   if (door.configFilePath.empty()) EndWithoutConfigPath();
 
   try {
@@ -144,6 +160,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
       consoleOpened = true;
       ConsoleOpen(remote && SerialLineIsStdio(caller.comPort));
     }
+    if (!remote && !KeyboardHasSysop()) EndWithoutPlayer();
     BindEventTraps();
     if (remote) OpenCallerLine();
     ClearScreen();
@@ -157,10 +174,16 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
 
 // Splits the command line into the configuration path and the port IRQ.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  std::string joined;
-  for (size_t i = 0; i < arguments.size(); ++i) joined += (i == 0 ? "" : " ") + arguments[i];
-  std::string text = Trim(joined);
   CommandLine result;
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    if (argument == "--local" || argument == "-l") {
+      result.localConsole = true;
+      continue;
+    }
+    joined += (joined.empty() ? "" : " ") + argument;
+  }
+  std::string text = Trim(joined);
   result.configFilePath = text;
   if (text.size() < 2 || text[text.size() - 2] != '/') return result;
 

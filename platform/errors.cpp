@@ -6,6 +6,7 @@
 // which main and the test harness catch. Tests can make the next file calls
 // fail with a chosen errno (FailNextFileCalls).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +87,16 @@ void ThrowFileError(int err, const std::string& path, int16_t line) {
 
 // Ends the program with `status`.
 void EndProgram(int status) { throw ProgramExit{status}; }
+
+// "name: text" and a line end in one write, so lines of several nodes
+// sharing one log never mix.
+void PrintProgramError(std::string_view text) {
+  std::string line = std::string(program_invocation_short_name) + ": ";
+  line.append(text);
+  line += '\n';
+  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
 
 // Arms the test switch: the next `count` file calls fail with `err`.
 void FailNextFileCalls(int err, int count) {

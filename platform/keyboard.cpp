@@ -155,6 +155,7 @@ struct Keyboard {
   std::string pending;
   double pendingSince = 0;   // MonotonicSeconds when an Esc began to wait
   bool inputEnded = false;   // the terminal's input reached its end
+  bool injectedSysop = false;  // tests play the sysop with injected keys
 };
 Keyboard keyboard;
 
@@ -299,6 +300,12 @@ void KeyboardInjectBytes(std::string_view bytes) { FeedBytes(bytes); }
 
 // Empty queues, nothing pending, the terminal readable again.
 void ResetKeyboard() { keyboard = Keyboard{}; }
+
+// A sysop's terminal, or a test standing in for its keyboard.
+bool KeyboardHasSysop() { return ConsoleActive() || keyboard.injectedSysop; }
+
+// Tests: the injected keys are the sysop's.
+void KeyboardUseInjectedSysop(bool on) { keyboard.injectedSysop = on; }
 
 // True when a key or a trapped key is queued.
 bool KeyboardHasInput() { return !keyboard.keys.empty() || !keyboard.trapped.empty(); }

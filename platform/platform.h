@@ -65,6 +65,9 @@ int16_t ErrorNumberFromErrno(int err, bool onDirectory = false);
 [[noreturn]] void ThrowFileError(int err, const std::string& path, int16_t line = 0);
 // Ends the program with the given exit status (throws ProgramExit).
 [[noreturn]] void EndProgram(int status = 0);
+// One line for the sysop on standard error: the program's name, ": ", the
+// text. Standard error is the BBS's log, never the caller's line.
+void PrintProgramError(std::string_view text);
 
 // Test switch: the next `count` file calls of this layer fail with `err`.
 void FailNextFileCalls(int err, int count = 1);
@@ -202,10 +205,15 @@ std::string ScreenRowText(int row);
 // ---------------------------------------------------------------------------
 // console-terminal.cpp: the sysop's terminal (renderer and raw keyboard)
 
-// Opens the sysop's terminal as VANTOR_CONSOLE says (a tty path, "stdio" or
-// "none"; unset: standard input/output when they are a terminal and not the
-// caller's line). Puts it in raw mode; the old mode is restored on every way
-// out, signals included. False when there is none.
+// The sysop's terminal is only ever one that is named: standard input and
+// output when the sysop started the door with --local (set here, it wins),
+// else what VANTOR_CONSOLE names (a tty path, "stdio" or "none"). Unset and
+// without --local there is none: under a BBS, standard input and output are
+// the caller's.
+void ConsoleNameLocalStdio(bool local);
+// Opens the named sysop's terminal; standard input/output are refused when
+// they are the caller's line. Puts it in raw mode; the old mode is restored
+// on every way out, signals included. False when there is none.
 bool ConsoleOpen(bool stdioIsLine);
 void ConsoleClose();
 bool ConsoleActive();
@@ -249,6 +257,11 @@ std::optional<std::string> KeyboardReadKey();
 std::optional<TrappedKey> KeyboardTakeTrapped();
 // True while a lone Esc waits for its escape time (wake up to finish it).
 bool KeyboardEscapePending();
+// True when the sysop has a keyboard: a sysop's terminal is open, or a test
+// plays the sysop with injected keys.
+bool KeyboardHasSysop();
+// Tests: injected keys stand for the sysop's keyboard (ResetKeyboard ends it).
+void KeyboardUseInjectedSysop(bool on);
 // Tests: queue decoded keys as if typed.
 void KeyboardInjectKey(std::string key);
 void KeyboardInjectTrapped(TrappedKey key);

@@ -13,4 +13,4 @@ demo=${SLAMBO_DEMO_DIR:-$top/demo}
 
 cd "$demo"
 unset VANTOR_COM1 VANTOR_CONSOLE
-exec "$build/slambo" slambo.cfg
+exec "$build/slambo" --local slambo.cfg

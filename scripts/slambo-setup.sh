@@ -9,7 +9,7 @@
 #     --level N       the lowest security level that may play (default 10)
 #     --share DIR     where the game files are (default: the installed ones)
 #     --demo          also write a DOOR.SYS for a local caller (the sysop at
-#                     the console), so that `slambo slambo.cfg` in DIR plays
+#                     the console), so that `slambo --local slambo.cfg` in DIR plays
 #
 # The game files are copied only when DIR does not have them yet, so running
 # it again for another node keeps the sysop's own COMMENT.DAT and screens.
@@ -74,5 +74,5 @@ if [ -n "$demo" ]; then
     100 5 12-21-26 3600 60 GR 25 N 1 1 12-31-99 2 Z 0 0 0 1000 01-01-80 \
     /bbs/ /bbs/gen/ "$sysop" "" "00:00" Y Y Y 7 0 12-21-26 "$(date +%H:%M)" \
     "10:00" 100 0 0 0 "Demo account" 0 0 > "$dir/DOOR.SYS"
-  echo "slambo-setup: a local game starts with: cd $dir && slambo $(basename "$config")"
+  echo "slambo-setup: a local game starts with: cd $dir && slambo --local $(basename "$config")"
 fi

@@ -16,7 +16,7 @@ done
 
 "$bin/slambo-setup" --demo --bbs "Staged BBS" "$stage/door" >/dev/null
 cd "$stage/door"
-VANTOR_CONSOLE=none "$bin/slambo" slambo.cfg </dev/null >/dev/null 2>&1 &
+"$bin/slambo" --local slambo.cfg </dev/null >/dev/null 2>&1 &
 pid=$!
 sleep 1
 kill -TERM "$pid"

@@ -149,17 +149,22 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
   // only async-signal-safe functions (no allocation, no setenv), so a lock
   // held by the parent's runtime at the fork can never stop it.
   std::vector<std::pair<std::string, std::string>> settings = {
-      {"VANTOR_CONSOLE", launch.sysopTerminal ? sysopPath : "none"},
       {"TERM", "xterm"},
       {"LANG", "C.UTF-8"},
   };
+  if (launch.sysopTerminal) {
+    settings.push_back({"VANTOR_CONSOLE", sysopPath});
+  } else if (launch.console) {
+    settings.push_back({"VANTOR_CONSOLE", *launch.console});
+  }
   if (launch.line == DoorLaunch::Line::Com1Device) settings.push_back({"VANTOR_COM1", linePath});
   for (const auto& setting : launch.environment) settings.push_back(setting);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
     std::string name = text.substr(0, text.find('='));
-    bool replaced = name == "VANTOR_COM1";  // only the launch names the line
+    // Only the launch names the line and the sysop's terminal.
+    bool replaced = name == "VANTOR_COM1" || name == "VANTOR_CONSOLE";
     for (const auto& setting : settings) replaced = replaced || setting.first == name;
     if (!replaced) environment.push_back(text);
   }

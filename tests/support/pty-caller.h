@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,10 @@ struct DoorLaunch {
   // Put the caller's pty in cooked mode with echo first (as a BBS leaves it).
   bool cookedLine = false;
   // Give the program a second pty as the sysop's terminal (VANTOR_CONSOLE);
-  // otherwise VANTOR_CONSOLE=none.
+  // otherwise VANTOR_CONSOLE is `console`, or unset (as under a BBS) when
+  // that is nullopt.
   bool sysopTerminal = false;
+  std::optional<std::string> console = "none";
   std::vector<std::pair<std::string, std::string>> environment;  // extra variables
 };
 

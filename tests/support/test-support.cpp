@@ -19,9 +19,11 @@
 void ResetDoorState() {
   // Unit tests never take over the terminal they are run from.
   setenv("VANTOR_CONSOLE", "none", 1);
+  ConsoleNameLocalStdio(false);
   UseTestClock(2026, 12, 21, 10 * 3600.0);
   ResetLocalScreen();
   ResetKeyboard();
+  KeyboardUseInjectedSysop(true);  // the tests' injected keys are the sysop's
   ResetSerial();
   SerialUseMemoryLine();
   ClearSignalFlags();
