@@ -69,9 +69,13 @@ int ChatMinutes(int startMinute, int endMinute);
 std::string ErrorMessage(int number);
 // The framework core's trap: big "ERROR!", a pause, then ReportErrorAndEnd.
 [[noreturn]] void OnFrameworkError(const RunTimeError& error);
-// Shows the message locally, logs the full VANTOR.ERR line and ends without
-// writing the drop file back.
+// Shows the message locally, logs the full VANTOR.ERR line, leaves one line
+// on standard error and ends without writing the drop file back (status 1;
+// 2 when VANTOR.ERR itself cannot be written). The caught error's form names
+// its file as the sysop wrote it; the numbers' form says only the message.
+[[noreturn]] void ReportErrorAndEnd(const RunTimeError& error);
 [[noreturn]] void ReportErrorAndEnd(int number, int line);
+[[noreturn]] void ReportErrorAndEnd(int number, int line, const std::string& sysopLine);
 
 // ---------------------------------------------------------------------------
 // boxes.cpp: DrawBox and DrawLine

@@ -7,7 +7,11 @@
 // core's trap is OnFrameworkError (a banner first), the others call
 // ReportErrorAndEnd directly. The error numbers come from the platform's
 // errno mapping; LeaveDoor writes the short log form itself.
-#include <iostream>
+//
+// Besides the screen and the log, every failure leaves one line on standard
+// error (the BBS's log, or the sysop's terminal when started by hand): the
+// program, the file as the sysop wrote it and where, and the reason. The
+// screen's pauses happen only where a sysop's terminal shows them.
 #include <string>
 #include <string_view>
 
@@ -78,6 +82,7 @@ bool TakeLocalKey() {
 // now, a lost carrier) a wait for activity would return at once, so the
 // wait then goes in short sleeps instead of spinning.
 void PauseForLocalKey(int seconds) {
+  if (!KeyboardHasSysop()) return;  // nobody sees the banner
   double deadline = MonotonicSeconds() + seconds;
   while (!TakeLocalKey()) {
     double left = deadline - MonotonicSeconds();
@@ -109,12 +114,29 @@ void OnFrameworkError(const RunTimeError& error) {
   DrawBigText("ERROR!", "", kBannerRow, kBannerCol, ColorAttribute(12, 0));
   ConsoleRender();
   PauseForLocalKey(kBannerSeconds);
-  ReportErrorAndEnd(error.number, error.line);
+  ReportErrorAndEnd(error);
 }
 
+// The sysop's line for a failure: the file and the reason when it is about
+// a file, else the message and the detail.
+std::string FailureText(const RunTimeError& error) {
+  if (!error.path.empty()) return PathForSysop(error.path) + ": " + error.reason;
+  std::string text = ErrorMessage(error.number);
+  if (*error.what() != '\0') text += std::string(" (") + error.what() + ")";
+  return text;
+}
+
+// The report of a caught failure, with its line on standard error.
+void ReportErrorAndEnd(const RunTimeError& error) {
+  ReportErrorAndEnd(error.number, error.line, FailureText(error));
+}
+
+void ReportErrorAndEnd(int number, int line) { ReportErrorAndEnd(number, line, ErrorMessage(number)); }
+
 // Shows the message on the local screen only (also with the display off),
-// logs the full VANTOR.ERR line and ends the program.
-void ReportErrorAndEnd(int number, int line) {
+// logs the full VANTOR.ERR line, leaves `sysopLine` on standard error and
+// ends the program.
+void ReportErrorAndEnd(int number, int line, const std::string& sysopLine) {
   ScreenSetColor(28, 0);  // blinking light red
   ScreenBell();
   ScreenNewLine();
@@ -123,7 +145,7 @@ void ReportErrorAndEnd(int number, int line) {
   ScreenPrint("  Aborting.......");
   ScreenNewLine();
   ConsoleRender();
-  WaitSeconds(kMessageSeconds);
+  WaitSecondsOnSysopScreen(kMessageSeconds);
   ScreenBell();
   ConsoleRender();
   std::string entry = "Vantor: ERROR # " + SignedNumberText(number) + " in Line" +
@@ -134,10 +156,11 @@ void ReportErrorAndEnd(int number, int line) {
     // The log itself cannot be written: say so where the sysop or the BBS
     // will see it, and end with a status of its own.
     ConsoleClose();
-    std::cerr << "Vantor: cannot write VANTOR.ERR (" << failure.what() << "); the entry was: " << entry
-              << '\n';
-    EndProgram(2);
+    PrintProgramError(sysopLine);
+    PrintProgramError("cannot write VANTOR.ERR (" + FailureText(failure) + "); the entry was: " + entry);
+    EndProgram(kExitUsage);
   }
   ConsoleClose();
-  EndProgram(1);
+  PrintProgramError(sysopLine);
+  EndProgram(kExitFailure);
 }

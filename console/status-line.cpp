@@ -204,7 +204,7 @@ void UpdateStatusLine() {
     }
     RestoreTextWindow(display.cursorRow, display.cursorCol);
   } catch (const RunTimeError& error) {
-    ReportErrorAndEnd(error.number, error.line);
+    ReportErrorAndEnd(error);
   }
 }
 
@@ -233,7 +233,7 @@ void ToggleHelpLine() {
     }
     UpdateStatusLine();
   } catch (const RunTimeError& error) {
-    ReportErrorAndEnd(error.number, error.line);
+    ReportErrorAndEnd(error);
   }
 }
 

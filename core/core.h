@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,16 @@ struct DoorSettings {
   std::string doorName;
   std::string doorVersion;
   std::string topTenBaseName;
+  std::string releaseVersion;  // the release, "3.2.0", for --version
+  // Files in the door folder that the door reads and the sysop must provide
+  // (--check looks for them).
+  std::vector<std::string> doorFiles;
   // From the command line and configuration lines 1-4.
   std::string commandLine;     // the arguments joined by one blank
   std::string configFilePath;
   int16_t portIrq = 0;
-  std::string dropFileLine;    // configuration line 1 as the sysop wrote it
+  std::string dropFileLine;    // configuration line 1 as the sysop wrote it (or --dropfile)
+  std::string dropFileOrigin;  // "configuration line 1", or "--dropfile" when given there
   std::string bbsName;
   std::string sysopFullName;
   // The configuration file's lines after line 4, for the game to read; the
@@ -44,12 +50,39 @@ void ResetDoorSettings();
 // The command line split into the configuration path and the port IRQ:
 // a last "/" and one character count only at the end of an existing file's
 // name or as an argument of their own.
+// Options come before or among the path's words: --local (-l), --dropfile
+// PATH (or --dropfile=PATH), --check, --help (-h), --version; "--" ends
+// them. Any other argument that starts with "-" is a usage error.
 struct CommandLine {
   std::string configFilePath;
   int16_t portIrq = 0;
   bool localConsole = false;  // --local or -l: standard input/output are the sysop's
+  std::optional<std::string> dropFile;  // --dropfile: stands in for configuration line 1
+  bool check = false;         // --check: look the set-up over, start nothing
+  bool help = false;
+  bool version = false;
+  std::string usageError;     // what is wrong with the command line, empty when nothing
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The options, as --help prints them.
+std::string UsageText();
+
+// Exit statuses of the door, for the BBS and the sysop's scripts.
+enum ExitStatus : int {
+  kExitInOrder = 0,       // the door ended in order (or --check found nothing wrong)
+  kExitFailure = 1,       // it could not start, or a run-time failure ended it
+  kExitUsage = 2,         // a bad command line (or VANTOR.ERR itself could not be written)
+};
+
+// How the sysop knows a file the door names in a message: the path as the
+// sysop wrote it (configuration line 1 or --dropfile, the configuration
+// file's path), for a path the door upper-cased or resolved; a file beside
+// the drop file keeps the sysop's spelling of the folder. Other paths come
+// back unchanged.
+std::string PathAsWritten(std::string_view path);
+// The same, followed by where the sysop named it, as in
+// "/bbs/node1/DOOR.SYS (configuration line 1)".
+std::string PathForSysop(std::string_view path);
 
 // Ends the program with the "DOS 3.x" message (5 s) when the system's major
 // version is below 3; returns otherwise. StartDoor's first step.
@@ -57,6 +90,11 @@ void CheckSystemVersion(int major);
 // Starts the door: command line, configuration, drop file, traps, line and
 // screens. Ends the program itself when it cannot start.
 void StartDoor(const std::vector<std::string>& arguments);
+// --check: looks the set-up over without a caller and prints one line per
+// check to standard output, OK or the problem and how to mend it. The
+// configuration path and --dropfile are in `door` already. Returns the exit
+// status: 0 when the door would start.
+int CheckDoorSetUp();
 // Opens the caller's line as StartDoor does (also used by the port reset).
 void OpenCallerLine();
 // Closes the configuration file (the game calls it after its lines).
@@ -160,6 +198,9 @@ void PlayMusic(std::string_view music);
 // system.cpp: console and system routines
 
 void WaitSeconds(int seconds);
+// The pause of a failure screen: WaitSeconds only where a sysop's terminal
+// shows the screen (under a BBS without one, nobody would see it).
+void WaitSecondsOnSysopScreen(int seconds);
 int16_t FileMissing(std::string_view path);
 int16_t FileCanOpen(std::string_view path);
 int16_t DirectoryExists(std::string_view path);

@@ -1,15 +1,23 @@
 // Start-up: the command line, the configuration file, the drop file, the
 // sysop's terminal, the event traps, the caller's line and both screens.
 //
-// The command line is the arguments joined by one blank, once --local (-l:
-// standard input and output are the sysop's terminal) is taken out. On Linux
-// "/" is the path separator, so an IRQ suffix counts only at the very end: a last "/"
-// and one character, when the text before it names an existing file
-// ("/bbs/slambo.cfg/5") or the "/x" stands apart ("slambo.cfg /5").
+// The command line is the arguments joined by one blank, once the options
+// are taken out: --local (-l: standard input and output are the sysop's
+// terminal), --dropfile PATH (stands in for configuration line 1, so one
+// configuration serves every node), --check, --help and --version. Any other
+// argument that starts with "-" is a usage error (exit 2); "--" ends the
+// options. On Linux "/" is the path separator, so an IRQ suffix counts only
+// at the very end: a last "/" and one character, when the text before it
+// names an existing file ("/bbs/slambo.cfg/5") or the "/x" stands apart
+// ("slambo.cfg /5").
 // The configuration file is read whole; the lines after line 4 stay in
 // door.configRest for the game. Failures before the sysop's terminal is
 // opened for the run open it first, so a sysop starting the door by hand
-// sees why it stopped.
+// sees why it stopped; every failure also leaves one line on standard error
+// naming the file as the sysop wrote it, and the screens pause only where a
+// sysop's terminal shows them. The set-up check (--check) is in
+// set-up-check.cpp.
+#include <cerrno>
 #include <string>
 
 #include "console/console.h"
@@ -43,10 +51,12 @@ void OpenConsoleForMessage() {
   ConsoleOpen(false);
 }
 
-// Gives the terminal back and ends a door that could not start.
-[[noreturn]] void EndStartUp() {
+// Gives the terminal back, leaves the sysop's line on standard error and
+// ends a door that could not start.
+[[noreturn]] void EndStartUp(std::string_view sysopLine) {
   ConsoleClose();
-  EndProgram(1);
+  PrintProgramError(sysopLine);
+  EndProgram(kExitFailure);
 }
 
 // Clears the whole local screen in white on black.
@@ -70,8 +80,8 @@ void PrintLocalLine(std::string_view text) {
   ScreenNewLine();
   PrintLocalLine("This program requires the use of DOS 3.x and above!!");
   ScreenBell();
-  WaitSeconds(5);
-  EndStartUp();
+  WaitSecondsOnSysopScreen(5);
+  EndStartUp("this system is too old for the door");
 }
 
 // No configuration path: the big ERROR! and its line, 5 s, the end.
@@ -82,8 +92,9 @@ void PrintLocalLine(std::string_view text) {
   DrawBigText("ERROR!", "", 8, 20, ColorAttribute(12, 0));
   ScreenMoveCursor(20, 20);
   ScreenPrint("No Configuration file has been specified!");
-  WaitSeconds(5);
-  EndStartUp();
+  WaitSecondsOnSysopScreen(5);
+  EndStartUp("no configuration file is named on the command line (" + ProgramName() +
+             " --help shows how to call the door)");
 }
 
 // A drop-file path of no known kind: the three lines, 2 s, the end.
@@ -94,17 +105,25 @@ void PrintLocalLine(std::string_view text) {
   PrintLocalLine("Configuration error!  You must specify the path to one of the following:");
   PrintLocalLine("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   PrintLocalLine("DORINFOx.DEF, SFDOORS.DAT or CHAIN.TXT.");
-  WaitSeconds(2);
-  EndStartUp();
+  WaitSecondsOnSysopScreen(2);
+  EndStartUp(PathForSysop(door.dropFileLine) +
+             ": no drop file of a known kind (the name must end in DOOR.SYS, DOOR32.SYS, "
+             "PCBOARD.SYS, USERS.SYS, CALLINFO.BBS, CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold "
+             "DORINFO)");
 }
 
 // Lines 1-4 of the configuration file; the rest is kept open for the game.
 void ReadConfiguration() {
   std::vector<std::string> lines = ReadTextLines(ResolvePath(door.configFilePath));
   if (lines.size() < kFrameworkConfigLines) {
-    ThrowRunTimeError(kErrInputPastEnd, door.configFilePath + ": fewer than four lines");
+    ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
+                     std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "
+                     "sysop's first and last name)");
   }
-  door.dropFileLine = Trim(lines[0]);
+  if (door.dropFileOrigin.empty()) {  // else --dropfile stands in for line 1
+    door.dropFileLine = Trim(lines[0]);
+    door.dropFileOrigin = "configuration line 1";
+  }
   caller.dropFilePath = UpperCase(door.dropFileLine);
   door.bbsName = Trim(lines[1]);
   door.sysopFullName = Trim(lines[2]) + " " + Trim(lines[3]);
@@ -122,12 +141,102 @@ void ReadConfiguration() {
             "name its CHAIN.TXT or DORINFO1.DEF instead";
   }
   PrintProgramError(text);
-  EndProgram(1);
+  EndProgram(kExitFailure);
+}
+
+// A command line the door cannot use: one line on standard error, exit 2.
+[[noreturn]] void EndWithUsageError(const std::string& problem) {
+  PrintProgramError(problem + " (" + ProgramName() + " --help shows the options)");
+  EndProgram(kExitUsage);
+}
+
+// Prints `text` on standard output and ends in order.
+[[noreturn]] void EndWithText(const std::string& text) {
+  WriteStandardOutput(text);
+  EndProgram(kExitInOrder);
+}
+
+// The path with "\" as "/", upper-cased and without a drive letter: two
+// spellings of one DOS name compare equal.
+std::string NameKey(std::string_view path) {
+  std::string key = UpperCase(path);
+  if (key.size() >= 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') key.erase(0, 2);
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+  }
+  return key;
+}
+
+// The folder part of a path up to and with its last separator ("" for none).
+std::string_view FolderPart(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+struct SysopName {
+  std::string asWritten;
+  std::string origin;  // empty when the sysop named the file nowhere
+};
+
+// The sysop's own spelling of `path` and where it was named.
+SysopName FindSysopName(std::string_view path) {
+  struct Named {
+    const std::string& asWritten;
+    std::string origin;
+  };
+  const Named named[] = {
+      {door.dropFileLine, door.dropFileOrigin},
+      {door.configFilePath, "configuration file"},
+  };
+  const std::string key = NameKey(path);
+  for (const Named& file : named) {
+    if (file.asWritten.empty()) continue;
+    if (NameKey(file.asWritten) == key) return {file.asWritten, file.origin};
+  }
+  // A file beside the drop file (USERINFO.DAT's DOOR.SYS, PCBOARD.DAT).
+  const std::string& dropFile = door.dropFileLine;
+  std::string_view folder = FolderPart(dropFile);
+  if (!folder.empty() && NameKey(FolderPart(path)) == NameKey(folder)) {
+    std::string name = std::string(folder) + std::string(path.substr(FolderPart(path).size()));
+    return {name, "beside the drop file of " + door.dropFileOrigin};
+  }
+  return {std::string(path), ""};
+}
+
+// Splits `argument` of the form --name=value; false when it is not one.
+bool SplitOptionValue(const std::string& argument, std::string_view name, std::string& value) {
+  if (argument.size() <= name.size() || argument.compare(0, name.size(), name) != 0 ||
+      argument[name.size()] != '=') {
+    return false;
+  }
+  value = argument.substr(name.size() + 1);
+  return true;
 }
 
 // StartDoor's steps in their order; the configuration, the drop file and
 // the line inside the core's trap.
 void RunStartDoor(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    door.commandLine += (i == 0 ? "" : " ") + arguments[i];
+  }
+  CommandLine commandLine = ParseCommandLine(arguments);
+  if (!commandLine.usageError.empty()) EndWithUsageError(commandLine.usageError);
+  if (commandLine.help) EndWithText(UsageText());
+  if (commandLine.version) {
+    EndWithText(ProgramName() + " " + door.releaseVersion + " (" + door.doorName + door.doorVersion +
+                ", a door on the Vantor framework)\n");
+  }
+  door.configFilePath = commandLine.configFilePath;
+  door.portIrq = commandLine.portIrq;
+  if (commandLine.dropFile) {
+    door.dropFileLine = Trim(*commandLine.dropFile);
+    door.dropFileOrigin = "--dropfile";
+  }
+  if (commandLine.check) {
+    if (door.configFilePath.empty()) EndWithUsageError("--check needs the configuration file");
+    EndProgram(CheckDoorSetUp());
+  }
+
   InstallSignalHandlers();
   int major = 0;
   int minor = 0;
@@ -139,12 +248,6 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   input.lastKeyTime = NowSeconds();
   caller.userInfoWriteBack = 0;
 
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    door.commandLine += (i == 0 ? "" : " ") + arguments[i];
-  }
-  CommandLine commandLine = ParseCommandLine(arguments);
-  door.configFilePath = commandLine.configFilePath;
-  door.portIrq = commandLine.portIrq;
   ConsoleNameLocalStdio(commandLine.localConsole);
   if (door.configFilePath.empty()) EndWithoutConfigPath();
 
@@ -172,16 +275,41 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-// Splits the command line into the configuration path and the port IRQ.
+// Takes the options out and splits the rest into the configuration path
+// and the port IRQ.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
   std::string joined;
-  for (const std::string& argument : arguments) {
-    if (argument == "--local" || argument == "-l") {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    std::string value;
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      joined += (joined.empty() ? "" : " ") + argument;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--local" || argument == "-l") {
       result.localConsole = true;
-      continue;
+    } else if (argument == "--check") {
+      result.check = true;
+    } else if (argument == "--help" || argument == "-h") {
+      result.help = true;
+    } else if (argument == "--version") {
+      result.version = true;
+    } else if (SplitOptionValue(argument, "--dropfile", value)) {
+      result.dropFile = value;
+    } else if (argument == "--dropfile") {
+      if (i + 1 == arguments.size() || Trim(arguments[i + 1]).empty()) {
+        if (result.usageError.empty()) result.usageError = "--dropfile needs the path of the drop file";
+        continue;
+      }
+      result.dropFile = arguments[++i];
+    } else if (result.usageError.empty()) {
+      result.usageError = "unknown option " + argument;
     }
-    joined += (joined.empty() ? "" : " ") + argument;
+  }
+  if (result.dropFile && Trim(*result.dropFile).empty() && result.usageError.empty()) {
+    result.usageError = "--dropfile needs the path of the drop file";
   }
   std::string text = Trim(joined);
   result.configFilePath = text;
@@ -200,6 +328,41 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   result.configFilePath = trimmedBefore;
   result.portIrq = int16_t(irq >= '0' && irq <= '9' ? irq - '0' : 0);
   return result;
+}
+
+// What --help prints.
+std::string UsageText() {
+  const std::string name = ProgramName();
+  return "Usage: " + name + " [--local] [--dropfile PATH] CONFIG [/IRQ]\n"
+         "       " + name + " --check CONFIG [--dropfile PATH]\n"
+         "Runs the door for the caller that the BBS's drop file describes. CONFIG is the door's\n"
+         "configuration file; its line 1 names the drop file, whose name gives its kind.\n"
+         "\n"
+         "  -l, --local       this terminal (standard input and output) is the sysop's: a local\n"
+         "                    game; never under a BBS, where they are the caller's\n"
+         "      --dropfile PATH\n"
+         "                    the drop file, in place of configuration line 1 (one configuration\n"
+         "                    for every node, with the path the BBS puts on the command line)\n"
+         "      --check       look the set-up over without a caller: one line per check, exit 0\n"
+         "                    when the door would start\n"
+         "  -h, --help        this text\n"
+         "      --version     the door's version\n"
+         "  /IRQ              a serial port's IRQ digit (no effect on Linux)\n"
+         "\n"
+         "Environment: VANTOR_CONSOLE (the sysop's terminal: a tty path, stdio or none),\n"
+         "VANTOR_COM1..4 (the caller's line: stdio, a serial device or fd:N), VANTOR_CHARSET.\n"
+         "Exit status: 0 the door ended in order (or --check found nothing wrong), 1 it could\n"
+         "not start or a failure ended it (standard error and VANTOR.ERR say why), 2 a bad\n"
+         "command line.\n";
+}
+
+// The sysop's spelling of a path the door names.
+std::string PathAsWritten(std::string_view path) { return FindSysopName(path).asWritten; }
+
+// The sysop's spelling and where it was named.
+std::string PathForSysop(std::string_view path) {
+  SysopName name = FindSysopName(path);
+  return name.origin.empty() ? name.asWritten : name.asWritten + " (" + name.origin + ")";
 }
 
 // Ends the program with its message when the system is older than version 3.

@@ -73,6 +73,11 @@ void WaitSeconds(int seconds) {
   SleepMilliseconds(int64_t(std::ceil(milliseconds)));
 }
 
+// Failure screens pause only for a sysop who sees them.
+void WaitSecondsOnSysopScreen(int seconds) {
+  if (KeyboardHasSysop()) WaitSeconds(seconds);
+}
+
 // -1 when the path is empty or names nothing, 0 when a file or directory exists.
 int16_t FileMissing(std::string_view path) {
   std::string_view name = UpToNul(path);

@@ -109,7 +109,7 @@ void ReadCallInfoBbs() {
   const std::string& path = caller.dropFilePath;
   if (FileLength(ResolvePath(path)) < kCallInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
-    EndWithReadError(path, 3);
+    EndWithReadError(path, 3, kShortDropFileReason);
   }
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kCallInfoLines, path);

@@ -203,16 +203,18 @@ void WriteDropFileLines(const std::string& path, const std::vector<std::string>&
 }
 
 // The port is not open yet when a reader fails, so the message goes to the
-// local screen only.
-void EndWithReadError(const std::string& path, int seconds) {
+// local screen only, with the path as the sysop wrote it; the pause is for a
+// sysop who sees it, the line on standard error for everyone.
+void EndWithReadError(const std::string& path, int seconds, const std::string& reason) {
   if (!ConsoleActive()) ConsoleOpen(false);
   ScreenBell();
-  ScreenPrint("Error reading " + path);
+  ScreenPrint("Error reading " + PathAsWritten(path));
   ScreenNewLine();
   ConsoleRender();
-  WaitSeconds(seconds);
+  WaitSecondsOnSysopScreen(seconds);
   ConsoleClose();  // the last frame shown, the terminal's own mode back
-  EndProgram(1);
+  PrintProgramError(PathForSysop(path) + ": " + reason);
+  EndProgram(kExitFailure);
 }
 
 // ---------------------------------------------------------------------------
@@ -221,8 +223,8 @@ void EndWithReadError(const std::string& path, int seconds) {
 // A file shorter than its format is a read past its end.
 void RequireLines(const std::vector<std::string>& lines, size_t count, const std::string& path) {
   if (lines.size() < count) {
-    ThrowRunTimeError(kErrInputPastEnd, path + ": " + std::to_string(lines.size()) +
-                                            " lines, " + std::to_string(count) + " needed");
+    ThrowFileProblem(kErrInputPastEnd, path,
+                     std::to_string(lines.size()) + " lines, " + std::to_string(count) + " needed");
   }
 }
 

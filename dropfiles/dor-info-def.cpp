@@ -53,7 +53,7 @@ void ReadDorInfoDef() {
   const std::string& path = caller.dropFilePath;
   if (FileLength(ResolvePath(path)) < kDorInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
-    EndWithReadError(path, 3);
+    EndWithReadError(path, 3, kShortDropFileReason);
   }
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kDorInfoLines, path);

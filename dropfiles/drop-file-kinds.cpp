@@ -122,7 +122,7 @@ void ReadDropFile(DropFileKind kind) {
   } catch (const RunTimeError& error) {
     // The door has not opened the sysop's terminal yet; the message must be seen.
     ConsoleOpen(false);
-    ReportErrorAndEnd(error.number, error.line);
+    ReportErrorAndEnd(error);
   }
 }
 

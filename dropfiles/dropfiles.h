@@ -209,9 +209,12 @@ std::vector<std::string> ReadDropFileLines(const std::string& path);
 // Writes lines, each ended by CR LF, to the file the path names (the file
 // that was read, when it exists under another letter case).
 void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines);
-// The bell, "Error reading " + path on the local screen, a pause of
-// `seconds` and the end of the program.
-[[noreturn]] void EndWithReadError(const std::string& path, int seconds);
+// The bell, "Error reading " + path (as the sysop wrote it) on the local
+// screen, a pause of `seconds` where a sysop sees it, the path and `reason`
+// on standard error, and the end of the program.
+[[noreturn]] void EndWithReadError(const std::string& path, int seconds, const std::string& reason);
+// The reason for a text drop file under 12 bytes.
+constexpr const char* kShortDropFileReason = "shorter than 12 bytes, so it describes no caller";
 
 // ---------------------------------------------------------------------------
 // One reader and one writer per kind. Readers set dropFileKind, fill the

@@ -5,6 +5,7 @@
 // until the caller stops. Every way out ends in LeaveDoor; a run-time error
 // from the game goes through the game's trap to ReportErrorAndEnd.
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,6 +25,12 @@ bool AnsweredYes() { return UpperCase(input.inputText) == "Y"; }
 namespace {
 
 constexpr int kConfigFieldCount = 6;
+
+// The files of the door folder that the game reads and the sysop installs
+// (slambo-setup copies them): the title and instruction screens in both
+// forms and the comments. The game makes the rest itself.
+constexpr const char* kDoorFiles[] = {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC",
+                                      "COMMENT.DAT"};
 constexpr std::string_view kUsersFolderName = "USERS";
 
 // The caller wants colour: ANSI screen files and the ANSI list.
@@ -154,14 +161,16 @@ void ResetGameSettings() {
 // The whole game.
 void PlayGame(const std::vector<std::string>& arguments) {
   door.doorName = "Super Slambo";
-  door.doorVersion = " v3.2";
+  door.doorVersion = " v" SLAMBO_SHORT_VERSION;
+  door.releaseVersion = SLAMBO_VERSION;
   door.topTenBaseName = "SLAMBO";
+  door.doorFiles.assign(std::begin(kDoorFiles), std::end(kDoorFiles));
   input.keyTimeoutSeconds = 180;
   StartDoor(arguments);
   try {
     RunGame();
   } catch (const RunTimeError& error) {
-    ReportErrorAndEnd(error.number, error.line);
+    ReportErrorAndEnd(error);
   }
 }
 
@@ -177,8 +186,9 @@ std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines,
     }
   }
   if (static_cast<int>(fields.size()) < count) {
-    ThrowRunTimeError(kErrInputPastEnd, "configuration: fewer than " + std::to_string(count) +
-                                            " fields after line 4");
+    ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
+                     std::to_string(fields.size()) + " fields after line 4, " + std::to_string(count) +
+                         " needed");
   }
   return fields;
 }

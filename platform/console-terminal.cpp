@@ -239,6 +239,11 @@ bool OpenDescriptors(bool stdioIsLine) {
 // The sysop started the door with --local (or not).
 void ConsoleNameLocalStdio(bool local) { localStdio = local; }
 
+std::string ConsoleNamed() {
+  const char* value = std::getenv("VANTOR_CONSOLE");
+  return localStdio ? "stdio" : value != nullptr ? value : "";
+}
+
 // Opens the sysop's terminal and takes it into raw mode.
 bool ConsoleOpen(bool stdioIsLine) {
   if (terminal.active) return true;
@@ -368,6 +373,8 @@ int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
 
 // One code page 437 character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
+
+bool OutputCharsetIsUtf8() { return LocaleIsUtf8(); }
 
 // Async-signal-safe: the saved mode back, colours reset, cursor shown; the
 // reset is written without waiting, for a terminal that takes nothing would

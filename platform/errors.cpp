@@ -81,8 +81,15 @@ int16_t ErrorNumberFromErrno(int err, bool onDirectory) {
 // Throws the run-time error for a failed call on `path`.
 void ThrowFileError(int err, const std::string& path, int16_t line) {
   bool onDirectory = err == ENOENT && DirectoryPartMissing(path);
-  ThrowRunTimeError(ErrorNumberFromErrno(err, onDirectory),
-                    path + ": " + std::strerror(err), line);
+  ThrowFileProblem(ErrorNumberFromErrno(err, onDirectory), path, std::strerror(err), line);
+}
+
+// Throws the run-time error `number` about `path`, with its reason.
+void ThrowFileProblem(int16_t number, const std::string& path, const std::string& reason, int16_t line) {
+  RunTimeError error(number, line, path + ": " + reason);
+  error.path = path;
+  error.reason = reason;
+  throw error;
 }
 
 // Ends the program with `status`.
@@ -96,6 +103,18 @@ void PrintProgramError(std::string_view text) {
   line += '\n';
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;
+}
+
+std::string ProgramName() { return program_invocation_short_name; }
+
+// Writes until all is out or standard output fails.
+void WriteStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(size_t(written));
+  }
 }
 
 // Arms the test switch: the next `count` file calls fail with `err`.

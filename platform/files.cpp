@@ -188,6 +188,15 @@ bool PathExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
+// Asked of the system for this user (root's writes pass).
+bool PathWritable(const std::string& path) { return !path.empty() && access(path.c_str(), W_OK) == 0; }
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // True when `path` names a directory.
 bool IsDirectory(const std::string& path) {
   struct stat info {};

@@ -46,10 +46,14 @@ enum ErrorNumber : int16_t {
 // A run-time error: the error number, the location code of the failing step
 // (0 when none is known) and a detail for the developer (never shown to the
 // caller). Thrown where the failure happens, caught by the module's trap.
+// A failure on a file also carries the file's path as the door used it and
+// the reason in the system's words, for the sysop's line on standard error.
 struct RunTimeError : std::runtime_error {
   RunTimeError(int16_t number, int16_t line, const std::string& detail);
   int16_t number;
   int16_t line;
+  std::string path;    // empty when the failure is on no file
+  std::string reason;  // "No such file or directory", "5 lines, 52 needed", ...
 };
 
 // The one exception that ends the program: thrown by every procedure that
@@ -63,11 +67,19 @@ struct ProgramExit {
 int16_t ErrorNumberFromErrno(int err, bool onDirectory = false);
 // Throws the run-time error for errno `err` after a failed call on `path`.
 [[noreturn]] void ThrowFileError(int err, const std::string& path, int16_t line = 0);
+// Throws the run-time error `number` about the file `path` for `reason` (a
+// file that is there but cannot serve, such as one that is too short).
+[[noreturn]] void ThrowFileProblem(int16_t number, const std::string& path, const std::string& reason,
+                                   int16_t line = 0);
 // Ends the program with the given exit status (throws ProgramExit).
 [[noreturn]] void EndProgram(int status = 0);
 // One line for the sysop on standard error: the program's name, ": ", the
 // text. Standard error is the BBS's log, never the caller's line.
 void PrintProgramError(std::string_view text);
+// The program's name as it was started, without its folder ("slambo").
+std::string ProgramName();
+// Text on standard output, all of it (--help, --version, --check).
+void WriteStandardOutput(std::string_view text);
 
 // Test switch: the next `count` file calls of this layer fail with `err`.
 void FailNextFileCalls(int err, int count = 1);
@@ -112,6 +124,10 @@ bool TestClockActive();
 // back with the components that did match resolved and the rest as spelled.
 std::string ResolvePath(std::string_view name);
 bool PathExists(const std::string& path);         // file or directory
+// True when this user may write the file or directory (set-up check).
+bool PathWritable(const std::string& path);
+// The folder of a path ("." for a bare name).
+std::string FolderOf(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Length in bytes; throws a run-time error when the file cannot be read.
 int64_t FileLength(const std::string& path);
@@ -211,6 +227,9 @@ std::string ScreenRowText(int row);
 // without --local there is none: under a BBS, standard input and output are
 // the caller's.
 void ConsoleNameLocalStdio(bool local);
+// The terminal that is named: "stdio" for --local, else VANTOR_CONSOLE's
+// value; empty when none is.
+std::string ConsoleNamed();
 // Opens the named sysop's terminal; standard input/output are refused when
 // they are the caller's line. Puts it in raw mode; the old mode is restored
 // on every way out, signals included. False when there is none.
@@ -227,6 +246,10 @@ void ConsoleResume();
 int ConsoleInputFd();
 // Code page 437 to UTF-8, all 256 codes (1-31 and 127 as the PC's glyphs).
 std::string Cp437ToUtf8(uint8_t ch);
+// The character-set rule for everything the door's programs draw: true when
+// the terminal (or whatever reads the output) takes UTF-8, from
+// VANTOR_CHARSET or else the user's locale; false means the PC's own bytes.
+bool OutputCharsetIsUtf8();
 
 // ---------------------------------------------------------------------------
 // keyboard.cpp: PC key codes from terminal key sequences
@@ -295,6 +318,9 @@ bool SerialIsOpen();
 // Overrides VANTOR_COM<port> for this run (a drop file that names the line,
 // such as an inherited socket "fd:<k>").
 void SerialSetLineName(int port, const std::string& name);
+// What port `port` means: the name set for the run, VANTOR_COM<port>, or
+// "stdio" when unset.
+std::string SerialLineName(int port);
 // True when port `port` would use the door's standard input or output:
 // "stdio", or a descriptor or device that is the same file.
 bool SerialLineIsStdio(int port);

@@ -93,6 +93,12 @@ std::string LineName(int port) {
   return value == nullptr || *value == '\0' ? "stdio" : value;
 }
 
+}  // namespace
+
+std::string SerialLineName(int port) { return LineName(port); }
+
+namespace {
+
 // Raw mode as cfmakeraw gives it: 8 bits through untouched, no echo, no
 // line editing, no signal keys; the speed stays. `flowKind` 2 is RTS/CTS
 // and 1 XON/XOFF (3 both). Closing never drops DTR (HUPCL off), and a

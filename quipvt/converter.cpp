@@ -88,17 +88,25 @@ std::string OpenCommentDat() {
   return path;
 }
 
-}  // namespace
-
-// Only "1" and "2" after leading blanks are directions.
-ConverterDirection ChooseDirection(int argc, const char* const* argv) {
+// The arguments joined by one blank, leading blanks removed.
+std::string CommandText(int argc, const char* const* argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
   const auto first = line.find_first_not_of(' ');
-  const std::string command = first == std::string::npos ? "" : line.substr(first);
+  return first == std::string::npos ? "" : line.substr(first);
+}
+
+}  // namespace
+
+// True when nothing but blanks was given.
+bool CommandLineIsEmpty(int argc, const char* const* argv) { return CommandText(argc, argv).empty(); }
+
+// Only "1" and "2" after leading blanks are directions.
+ConverterDirection ChooseDirection(int argc, const char* const* argv) {
+  const std::string command = CommandText(argc, argv);
   if (command == "1") return ConverterDirection::DatToList;
   if (command == "2") return ConverterDirection::ListToDat;
   return ConverterDirection::Usage;
@@ -113,9 +121,15 @@ void ShowConverterTitle() {
 }
 
 // Every whole record becomes one line of exactly 50 characters, trailing
-// blanks included; COMMENT.LST is replaced.
+// blanks included; COMMENT.LST is replaced. Without a COMMENT.DAT nothing is
+// converted and nothing is made: an empty COMMENT.LST would pass for one.
 void ConvertCommentDat() {
-  const std::string datPath = OpenCommentDat();
+  const std::string datPath = CommentFilePath(kCommentDatName);
+  if (!PathExists(datPath)) {
+    ThrowFileProblem(kErrFileNotFound, kCommentDatName,
+                     "not in the current directory; nothing was converted (run quipvt in the door "
+                     "folder)");
+  }
   const std::string listPath = CommentFilePath(kCommentListName);
   const std::string records = ReadWholeFile(datPath);
   const int64_t count = CommentRecordCount(static_cast<int64_t>(records.size()));
@@ -136,8 +150,8 @@ void ConvertCommentList() {
   const std::string datPath = OpenCommentDat();
   const std::string listPath = CommentFilePath(kCommentListName);
   if (!PathExists(listPath)) {
-    ThrowRunTimeError(kErrFileNotFound, std::string(kCommentListName) +
-                                            " was not found in the current directory; nothing was converted");
+    ThrowFileProblem(kErrFileNotFound, kCommentListName,
+                     "not in the current directory; nothing was converted");
   }
   const std::vector<std::string> lines = ReadTextLines(listPath);
   const int64_t existing = CommentRecordCount(FileLength(datPath));

@@ -11,9 +11,10 @@
 // screen-output.cpp: the converter's screen on standard output
 
 // Decides how standard output is written: a terminal gets ANSI clear, cursor
-// and colour sequences and, under a UTF-8 locale, the PC characters as
-// UTF-8; anything else (a file, a pipe) gets the plain text only, PC bytes
-// as they are, with no escape sequences.
+// and colour sequences; anything else (a file, a pipe) gets the plain text
+// only, with no escape sequences. Either way the PC characters go out by
+// the door's character-set rule: UTF-8 when VANTOR_CHARSET or the locale
+// says so, the PC's own bytes otherwise.
 void OpenScreenOutput();
 // True when standard output is a terminal that shows cursor moves.
 bool ScreenOutputIsTerminal();
@@ -37,9 +38,13 @@ enum class ConverterDirection { DatToList, ListToDat, Usage };
 // The arguments joined by one blank, leading blanks removed, must be exactly
 // "1" or "2"; anything else, nothing included, is the usage screen.
 ConverterDirection ChooseDirection(int argc, const char* const* argv);
+// True when the command line is empty once leading blanks are removed (the
+// sysop asked for the usage screen; anything else there is a bad argument).
+bool CommandLineIsEmpty(int argc, const char* const* argv);
 // Clears the screen and shows the centred title and notice lines.
 void ShowConverterTitle();
-// COMMENT.DAT to COMMENT.LST, one 50-character line per record.
+// COMMENT.DAT to COMMENT.LST, one 50-character line per record; a missing
+// COMMENT.DAT is a run-time error (file not found) and nothing is made.
 void ConvertCommentDat();
 // COMMENT.LST to COMMENT.DAT, appended after the records already there.
 // A missing COMMENT.LST is a run-time error (file not found).

@@ -1,15 +1,13 @@
 // The converter's screen: the PC screen operations it uses (clear, cursor
 // position, colour, teletype text) written straight to standard output. On a
-// terminal they become ANSI sequences; PC characters are turned into UTF-8
-// when the locale's character set is UTF-8 and sent as they are otherwise.
-// When standard output is not a terminal only the text goes out, so a
-// redirected run leaves a readable record of what was shown.
-#include <langinfo.h>
+// terminal they become ANSI sequences. PC characters follow the door's own
+// character-set rule (OutputCharsetIsUtf8: VANTOR_CHARSET, else the
+// locale), on a terminal and in a pipe alike. When standard output is not a
+// terminal only the text goes out, so a redirected run leaves a readable
+// record of what was shown.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,9 +15,10 @@
 
 namespace {
 
-enum class OutputForm { Plain, Ansi, AnsiUtf8 };
+enum class OutputForm { Plain, Ansi };
 
 OutputForm outputForm = OutputForm::Plain;
+bool outputUtf8 = false;
 
 // PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
 // white) as ANSI colour digits; the PC's bit order differs from ANSI's.
@@ -31,21 +30,12 @@ void WriteRaw(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-bool LocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 }  // namespace
 
-// Plain text unless standard output is a terminal.
+// Plain text unless standard output is a terminal; the character set by the door's rule.
 void OpenScreenOutput() {
-  if (isatty(STDOUT_FILENO) == 0) {
-    outputForm = OutputForm::Plain;
-  } else {
-    outputForm = LocaleIsUtf8() ? OutputForm::AnsiUtf8 : OutputForm::Ansi;
-  }
+  outputForm = isatty(STDOUT_FILENO) == 0 ? OutputForm::Plain : OutputForm::Ansi;
+  outputUtf8 = OutputCharsetIsUtf8();
 }
 
 bool ScreenOutputIsTerminal() { return outputForm != OutputForm::Plain; }
@@ -78,7 +68,7 @@ void SetOutputColour(int colour) {
 
 // PC text, translated to UTF-8 when the terminal expects it.
 void PrintOutput(std::string_view text) {
-  if (outputForm != OutputForm::AnsiUtf8) {
+  if (!outputUtf8) {
     WriteRaw(text);
     return;
   }

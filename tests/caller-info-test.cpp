@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
 #include "support/test-support.h"
@@ -243,14 +244,32 @@ TEST_F(CallerInfoTest, NewDropFileGetsTheUmasksMode) {
 }
 
 TEST_F(CallerInfoTest, ReadErrorBeepsShowsThePathLocallyWaitsAndEnds) {
+  KeyboardUseInjectedSysop(true);  // a sysop watches
   double before = NowSeconds();
-  int status = RunUntilExit([] { EndWithReadError("C:\\BBS\\DOOR.SYS", 2); });
+  ::testing::internal::CaptureStderr();
+  int status = RunUntilExit([] { EndWithReadError("C:\\BBS\\DOOR.SYS", 2, "too short"); });
+  std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(localScreen.bellCount, 1);
   EXPECT_EQ(ScreenRowText(1), "Error reading C:\\BBS\\DOOR.SYS");
   EXPECT_EQ(localScreen.row, 2) << "the line is ended";
   EXPECT_NEAR(NowSeconds() - before, 2, 0.1);
   EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_EQ(said, "caller-info-test: C:\\BBS\\DOOR.SYS: too short\n");
+}
+
+TEST_F(CallerInfoTest, ReadErrorNamesTheFileAsTheSysopWroteItAndPausesOnlyForASysop) {
+  KeyboardUseInjectedSysop(false);  // nobody watches
+  door.dropFileLine = "/bbs/Node1/door.sys";  // configuration line 1 as written
+  door.dropFileOrigin = "configuration line 1";
+  double before = NowSeconds();
+  ::testing::internal::CaptureStderr();
+  int status = RunUntilExit([] { EndWithReadError("/BBS/NODE1/DOOR.SYS", 3, "too short"); });
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ScreenRowText(1), "Error reading /bbs/Node1/door.sys");
+  EXPECT_EQ(said, "caller-info-test: /bbs/Node1/door.sys (configuration line 1): too short\n");
+  EXPECT_NEAR(NowSeconds() - before, 0, 0.01) << "no sysop's terminal: no pause";
 }
 
 }  // namespace

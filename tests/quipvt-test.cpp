@@ -13,60 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "support/program-run.h"
 #include "support/pty-caller.h"
 #include "support/test-support.h"
 
 namespace {
 
-struct QuipvtRun {
-  int status = -1;  // exit status, 128 + signal when killed
-  std::string out;
-  std::string err;
-};
+using QuipvtRun = ProgramRun;
 
-// Runs QUIPVT in the current directory with its output on pipes (not a
-// terminal) and collects both.
-QuipvtRun RunQuipvt(const std::vector<std::string>& arguments) {
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) ADD_FAILURE() << "pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(outPipe[1], 1);
-    dup2(errPipe[1], 2);
-    close(outPipe[0]);
-    close(errPipe[0]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(QUIPVT_BIN));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(QUIPVT_BIN, argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  QuipvtRun run;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0 && poll(fds, 2, 10000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+// QUIPVT in the current directory under the C locale (the PC's own bytes),
+// unless `environment` says otherwise.
+QuipvtRun RunQuipvt(const std::vector<std::string>& arguments,
+                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+  environment.insert(environment.begin(), {{"LC_ALL", "C"}, {"LANG", ""}, {"VANTOR_CHARSET", ""}});
+  return RunProgram(QUIPVT_BIN, arguments, environment);
 }
 
 // The names in the directory, sorted.
@@ -110,22 +70,56 @@ TEST_F(QuipvtTest, AnyOtherCommandLineShowsTheUsageScreenAndTouchesNoFile) {
   const struct {
     int line;
     std::vector<std::string> arguments;
+    int status;  // 0 when the sysop asked for the screen, 2 for a bad argument
   } rows[] = {
-      {__LINE__, {}},            // nothing at all
-      {__LINE__, {"12"}},        // not exactly a direction
-      {__LINE__, {"3"}},         // no such direction
-      {__LINE__, {"1", "2"}},    // joined: "1 2"
-      {__LINE__, {"2 "}},        // a trailing blank is not removed
-      {__LINE__, {"   "}},       // only blanks
-      {__LINE__, {"/2"}},        // a DOS switch is no direction
+      {__LINE__, {}, 0},              // nothing at all: how to use it, asked for
+      {__LINE__, {"   "}, 0},         // only blanks are nothing
+      {__LINE__, {"12"}, 2},          // not exactly a direction
+      {__LINE__, {"3"}, 2},           // no such direction
+      {__LINE__, {"1", "2"}, 2},      // joined: "1 2"
+      {__LINE__, {"2 "}, 2},          // a trailing blank is not removed
+      {__LINE__, {"/2"}, 2},          // a DOS switch is no direction
+      {__LINE__, {"--frobnicate"}, 2},  // no such option
+      {__LINE__, {"--help", "1"}, 2},   // --help stands alone
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
     const QuipvtRun run = RunQuipvt(row.arguments);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.out, kPlainTitle + kPlainUsage);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(DirectoryNames(scratch.path()).empty());
+  }
+}
+
+TEST_F(QuipvtTest, HelpAndVersionGoToStandardOutputAndTouchNoFile) {
+  const QuipvtRun help = RunQuipvt({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quipvt 1 | 2 | --help | --version\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("APPENDED after the records already in"), std::string::npos)
+      << "direction 2 appends, and the help says so";
+  EXPECT_EQ(help.err, "");
+  const QuipvtRun version = RunQuipvt({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quipvt " SLAMBO_TEST_VERSION " (Super Slambo Comment Converter v.01)\n");
+  EXPECT_TRUE(DirectoryNames(scratch.path()).empty());
+}
+
+TEST_F(QuipvtTest, APipeGetsThePcCharactersByTheDoorsCharacterSetRule) {
+  const struct {
+    int line;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string beta;
+  } rows[] = {
+      {__LINE__, {{"LC_ALL", "C.UTF-8"}}, "\xC3\x9F"},                    // a UTF-8 locale
+      {__LINE__, {{"VANTOR_CHARSET", "utf8"}}, "\xC3\x9F"},                // said outright
+      {__LINE__, {{"LC_ALL", "C.UTF-8"}, {"VANTOR_CHARSET", "cp437"}}, "\xE1"},  // a PC font
+      {__LINE__, {}, "\xE1"},                                               // no locale: the PC's bytes
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const QuipvtRun run = RunQuipvt({}, row.environment);
+    EXPECT_NE(run.out.find("Comment Converter v.01" + row.beta + "\n"), std::string::npos) << run.out;
   }
 }
 
@@ -209,19 +203,20 @@ TEST_F(QuipvtTest, RoundTripGivesFiftyCharacterLines) {
             CrLfLines({"What a hit!" + std::string(39, ' '), std::string(50, ' '), kFifty}));
 }
 
-TEST_F(QuipvtTest, MissingCommentDatIsCreatedEmptyForEitherDirection) {
+TEST_F(QuipvtTest, DirectionOneWithoutCommentDatSaysSoAndMakesNothing) {
   const QuipvtRun run = RunQuipvt({"1"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kPlainTitle + "COMMENT.DAT has been converted to COMMENT.LST.\n");
-  EXPECT_EQ(DirectoryNames(scratch.path()), (std::vector<std::string>{"COMMENT.DAT", "COMMENT.LST"}));
-  EXPECT_EQ(scratch.Read("COMMENT.DAT"), "");
-  EXPECT_EQ(scratch.Read("COMMENT.LST"), "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kPlainTitle) << "no conversion is reported";
+  EXPECT_EQ(run.err,
+            "quipvt: COMMENT.DAT: not in the current directory; nothing was converted (run quipvt in "
+            "the door folder)\n");
+  EXPECT_TRUE(DirectoryNames(scratch.path()).empty()) << "no empty COMMENT.DAT or COMMENT.LST";
 }
 
 TEST_F(QuipvtTest, MissingCommentListIsReportedAndConvertsNothing) {
   const QuipvtRun run = RunQuipvt({"2"});
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("COMMENT.LST"), std::string::npos) << run.err;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quipvt: COMMENT.LST: not in the current directory; nothing was converted\n");
   EXPECT_EQ(run.out.find("has been converted"), std::string::npos);
   // COMMENT.DAT was opened (and so created) before the list was looked for.
   EXPECT_EQ(DirectoryNames(scratch.path()), std::vector<std::string>{"COMMENT.DAT"});

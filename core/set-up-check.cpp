@@ -1,0 +1,235 @@
+// The set-up check (--check): everything a first call needs, looked over
+// without a caller, so that the sysop mends it before a caller finds it.
+//
+// Each check prints one line on standard output: "OK" or "PROBLEM", what
+// was checked, and for a problem how to mend it. The checks are those of a
+// start-up in its order (the configuration's lines, the drop file, the
+// game's files, what the door writes, the sysop's terminal and the
+// caller's line), run in the current folder as the BBS runs the door. The
+// drop file is read by its real reader; nothing is written and no line or
+// terminal is opened.
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "dropfiles/dropfiles.h"
+
+namespace {
+
+// The game reads six settings after line 4 (lines 5-10, or fewer lines of
+// comma-separated fields).
+constexpr size_t kGameSettingFields = 6;
+
+struct KindFacts {
+  DropFileKind kind;
+  const char* name;
+  int64_t minimumBytes;  // below this the reader ends the door ("Error reading")
+};
+
+constexpr KindFacts kKindFacts[] = {
+    {DropFileKind::DoorSys, "DOOR.SYS", 12},
+    {DropFileKind::Door32Sys, "DOOR32.SYS", 0},
+    {DropFileKind::PcboardSys, "PCBOARD.SYS", 128},
+    {DropFileKind::UsersSys, "USERS.SYS", 0},
+    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", 12},
+    {DropFileKind::ChainTxt, "CHAIN.TXT", 0},
+    {DropFileKind::DorInfoDef, "DORINFOx.DEF", 12},
+    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", 0},
+    {DropFileKind::UserinfoDat, "USERINFO.DAT", 0},
+};
+
+const KindFacts* FactsOf(DropFileKind kind) {
+  for (const KindFacts& facts : kKindFacts) {
+    if (facts.kind == kind) return &facts;
+  }
+  return nullptr;
+}
+
+// The problems found so far.
+int problems = 0;
+
+void ReportOk(const std::string& text) { WriteStandardOutput("OK       " + text + "\n"); }
+
+void ReportProblem(const std::string& text, const std::string& mend) {
+  ++problems;
+  WriteStandardOutput("PROBLEM  " + text + "\n         " + mend + "\n");
+}
+
+// Fields of the lines after line 4: one per line, more where commas
+// (outside double quotes) separate them.
+size_t SettingFieldCount(const std::vector<std::string>& lines) {
+  size_t count = 0;
+  for (const std::string& line : lines) {
+    bool quoted = false;
+    ++count;
+    for (char c : line) {
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) ++count;
+    }
+  }
+  return count;
+}
+
+// Configuration lines 1-4 and the game's settings; false when the rest
+// cannot be checked.
+bool CheckConfiguration() {
+  const std::string path = ResolvePath(door.configFilePath);
+  std::vector<std::string> lines;
+  try {
+    lines = ReadTextLines(path);
+  } catch (const RunTimeError& error) {
+    ReportProblem("configuration file " + door.configFilePath + ": " + error.reason,
+                  "name the configuration file slambo-setup wrote (run the check in the door folder "
+                  "for a relative path)");
+    return false;
+  }
+  if (lines.size() < 4) {
+    ReportProblem("configuration file " + door.configFilePath + ": " + std::to_string(lines.size()) +
+                      " lines, 4 needed",
+                  "lines 1-4 are the drop file, the BBS name and the sysop's first and last name");
+    return false;
+  }
+  std::vector<std::string> rest(lines.begin() + 4, lines.end());
+  if (SettingFieldCount(rest) < kGameSettingFields) {
+    ReportProblem("configuration file " + door.configFilePath + ": the game's settings after line 4 "
+                      "are missing or short",
+                  "lines 5-10: the two lists of champions, Y to log plays, a number, the lowest "
+                  "security level, Y to offer Goodbye");
+    return false;
+  }
+  if (door.dropFileOrigin.empty()) {
+    door.dropFileLine = Trim(lines[0]);
+    door.dropFileOrigin = "configuration line 1";
+  }
+  ReportOk("configuration file " + door.configFilePath + ": BBS " + Trim(lines[1]) + ", sysop " +
+           Trim(lines[2]) + " " + Trim(lines[3]));
+  return true;
+}
+
+// The line the caller would be on.
+void CheckCallerLine() {
+  if (caller.connectSpeed == "LOCAL" || caller.comPort == 0) {
+    ReportOk("caller's line: none (a local call, played at the sysop's terminal)");
+    return;
+  }
+  const std::string name = SerialLineName(caller.comPort);
+  const std::string port = "COM" + std::to_string(caller.comPort);
+  if (name == "stdio") {
+    ReportOk("caller's line: " + port + " is the door's standard input and output (VANTOR_COM" +
+             std::to_string(caller.comPort) + " unset or stdio), as a BBS hands over a caller");
+  } else if (name.rfind("fd:", 0) == 0) {
+    ReportOk("caller's line: " + port + " is the inherited descriptor " + name.substr(3) +
+             " (the BBS must pass it open)");
+  } else if (PathExists(name) && PathWritable(name)) {
+    ReportOk("caller's line: " + port + " is the serial device " + name);
+  } else {
+    ReportProblem("caller's line: " + port + " names " + name + ", which this user cannot open",
+                  "set VANTOR_COM" + std::to_string(caller.comPort) +
+                      " to the modem's device (and add this user to its group, often dialout)");
+  }
+}
+
+// The sysop's terminal, which a local call needs.
+void CheckSysopTerminal() {
+  const std::string name = ConsoleNamed();
+  const bool local = caller.connectSpeed == "LOCAL" || caller.comPort == 0;
+  if (name.empty() || name == "none") {
+    if (local) {
+      ReportProblem("sysop's terminal: none is named, and the drop file says a local call: nobody "
+                    "could play",
+                    "play a local game with --local, or set VANTOR_CONSOLE to a terminal");
+    } else {
+      ReportOk("sysop's terminal: none (VANTOR_CONSOLE unset); the game is not shown locally, "
+               "set VANTOR_CONSOLE=/dev/ttyN to watch it");
+    }
+  } else if (name == "stdio") {
+    ReportOk(std::string("sysop's terminal: standard input and output") +
+             (local ? "" : " (refused while they are the caller's line)"));
+  } else if (PathExists(name) && PathWritable(name)) {
+    ReportOk("sysop's terminal: " + name);
+  } else {
+    ReportProblem("sysop's terminal: VANTOR_CONSOLE names " + name + ", which this user cannot open",
+                  "name a terminal this user may read and write, or none");
+  }
+}
+
+// The drop file: its kind, that it reads, and what it says; then the line
+// and terminal it asks for.
+void CheckDropFile() {
+  const std::string shown = PathForSysop(door.dropFileLine);
+  caller.dropFilePath = UpperCase(door.dropFileLine);
+  DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
+  const KindFacts* facts = FactsOf(kind);
+  if (facts == nullptr) {
+    ReportProblem("drop file " + shown + ": no known kind",
+                  "the name must end in DOOR.SYS, DOOR32.SYS, PCBOARD.SYS, USERS.SYS, CALLINFO.BBS, "
+                  "CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold DORINFO");
+    return;
+  }
+  const std::string resolved = ResolvePath(caller.dropFilePath);
+  const std::string mend = "start the door once from the BBS so that it writes the file, and name the "
+                           "path it writes (Synchronet %f, ENiGMA {dropFile}) with --dropfile or on "
+                           "configuration line 1";
+  if (!PathExists(resolved)) {
+    ReportProblem("drop file " + shown + ", a " + facts->name + ": No such file or directory", mend);
+    return;
+  }
+  try {
+    if (FileLength(resolved) < facts->minimumBytes) {
+      ReportProblem("drop file " + shown + ", a " + facts->name + ": shorter than " +
+                        std::to_string(facts->minimumBytes) + " bytes, so it describes no caller",
+                    mend);
+      return;
+    }
+    ReadDropFile(kind);
+  } catch (const RunTimeError& error) {
+    ReportProblem("drop file " + PathForSysop(error.path.empty() ? caller.dropFilePath : error.path) +
+                      ", a " + facts->name + ": " + (error.path.empty() ? error.what() : error.reason),
+                  mend);
+    return;
+  }
+  const bool local = caller.connectSpeed == "LOCAL";
+  ReportOk("drop file " + shown + ", a " + facts->name + ": caller " + caller.userName + ", level " +
+           std::to_string(caller.securityLevel) + ", " + std::to_string(caller.timeLeft) +
+           " minutes left, " +
+           (local ? std::string("a local call") : "COM" + std::to_string(caller.comPort) + " at " +
+                                                       caller.connectSpeed));
+  if (PathWritable(resolved) && PathWritable(FolderOf(resolved))) {
+    ReportOk("drop file " + shown + ": this user may write it back");
+  } else {
+    ReportProblem("drop file " + shown + ": this user may not write it or its folder",
+                  "run the door as the user the BBS runs doors as, or give that user the folder");
+  }
+  CheckCallerLine();
+  CheckSysopTerminal();
+}
+
+// The game's own files in the door folder, and that the door may write there.
+void CheckDoorFolder() {
+  std::string missing;
+  for (const std::string& name : door.doorFiles) {
+    if (!PathExists(ResolvePath(name))) missing += (missing.empty() ? "" : ", ") + name;
+  }
+  if (missing.empty()) {
+    ReportOk("game files: all " + std::to_string(door.doorFiles.size()) + " in the door folder");
+  } else {
+    ReportProblem("game files missing from the door folder: " + missing,
+                  "run the check (and the door) in the door folder, or make it with slambo-setup");
+  }
+  if (PathWritable(".")) {
+    ReportOk("door folder: this user may write it (players, champions, SLAMBO.LOG, VANTOR.ERR)");
+  } else {
+    ReportProblem("door folder: this user may not write it",
+                  "give it to the user the BBS runs doors as (slambo-setup --owner USER)");
+  }
+}
+
+}  // namespace
+
+// Runs every check; 0 when the door would start.
+int CheckDoorSetUp() {
+  problems = 0;
+  if (CheckConfiguration()) CheckDropFile();
+  CheckDoorFolder();
+  return problems == 0 ? kExitInOrder : kExitFailure;
+}
