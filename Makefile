@@ -1,12 +1,13 @@
 # The two commands of the README, and their pieces.
 #   make demo  - build and start a local game in this terminal
-#   make test  - build and run every test, normally and under ASan + UBSan
+#   make test  - build and run every test, normally and under ASan + UBSan,
+#                and build the Debian package and check it with lintian
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DSLAMBO_WERROR=ON
 
-.PHONY: all deps build test test-normal test-asan demo bench package clean
+.PHONY: all deps build test test-normal test-asan test-package demo bench package clean
 
 all: build
 
@@ -26,16 +27,34 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-normal test-asan
+test: test-normal test-asan test-package
 
-demo: build
+# Only what the game needs: the two programs and COMMENT.DAT, no tests.
+demo: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target slambo quipvt comment_dat
 	./scripts/demo.sh $(BUILD)
 
 bench: build
 	for b in $(BUILD)/bench/*-bench; do $$b; done
 
+# The Debian package, checked by lintian when it is installed (required by
+# `make test`, which runs this with LINTIAN=required): no error, no warning.
+LINTIAN ?= when-present
 package: build
 	cd $(BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then \
+	  echo "lintian $(BUILD)/slambo_*.deb"; \
+	  lintian --fail-on error,warning $(BUILD)/slambo_*.deb; \
+	elif [ "$(LINTIAN)" = required ]; then \
+	  echo "lintian is not installed (./scripts/install-deps.sh installs it)"; exit 1; \
+	else \
+	  echo "lintian is not installed: the package was not checked"; \
+	fi
+
+test-package: build
+	rm -f $(BUILD)/slambo_*.deb
+	$(MAKE) package LINTIAN=required
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,20 +1,82 @@
 # Installation and the Debian package: the two programs, the door set-up
-# script, the shipped game files and a sample configuration.
+# script, their man pages, the shipped game files and a sample
+# configuration, the copyright file and the Debian changelog.
+#
+# The release number is project()'s; the package's maintainer and release
+# date are set here once and go into the control file, the changelog and
+# the man pages alike. The package is one component today; a second package
+# (such as a development package of the framework) adds its own install()
+# rules with COMPONENT and switches on CPACK_DEB_COMPONENT_INSTALL.
+set(SLAMBO_MAINTAINER "The SLAMBO developers <maintainers@users.noreply.c-seed-e6197212.example>"
+    CACHE STRING "The package's maintainer, name and address")
+set(SLAMBO_PACKAGE_RELEASE 1)
+set(SLAMBO_PACKAGE_VERSION ${PROJECT_VERSION}-${SLAMBO_PACKAGE_RELEASE})
+# The release's date, RFC 2822 for the changelog and as a day for the man
+# pages (fixed, so that the package builds the same every time).
+set(SLAMBO_RELEASE_DATE "Thu, 24 Dec 2026 09:00:00 +0000")
+set(SLAMBO_RELEASE_DAY "2026-12-24")
+
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/slambo)
+set(packaging ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+
 install(TARGETS slambo quipvt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/slambo-setup.sh
-        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME slambo-setup)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/slambo-setup DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${SLAMBO_GAME_FILES}/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/slambo)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Man pages and the changelog: filled in, then compressed as Debian wants
+# (gzip -9n: the same bytes on every build).
+set(compressed "")
+foreach(page slambo quipvt slambo-setup)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${page}.1.in ${packaging}/${page}.1 @ONLY)
+  list(APPEND compressed ${page}.1)
+  install(FILES ${packaging}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.in ${packaging}/changelog.Debian @ONLY)
+list(APPEND compressed changelog.Debian)
+set(compressed_outputs "")
+foreach(file ${compressed})
+  add_custom_command(OUTPUT ${packaging}/${file}.gz
+    COMMAND gzip -9nc ${file} > ${file}.gz
+    WORKING_DIRECTORY ${packaging}
+    DEPENDS ${packaging}/${file}
+    COMMENT "Compressing ${file}")
+  list(APPEND compressed_outputs ${packaging}/${file}.gz)
+endforeach()
+add_custom_target(packaging_files ALL DEPENDS ${compressed_outputs})
+install(FILES ${packaging}/changelog.Debian.gz ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${doc_dir})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slambo)
 
 set(CPACK_PACKAGE_NAME "slambo")
 set(CPACK_PACKAGE_VENDOR "The SLAMBO developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Super Slambo, a wrestling door game for BBSes, with the Vantor door framework")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "sysop@localhost")
+set(CPACK_PACKAGE_CONTACT ${SLAMBO_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SLAMBO_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${SLAMBO_PACKAGE_RELEASE})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wrestling door game for BBSes, with the Vantor door framework")
+# The long description, as lines of the control file (CPack indents them).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Super Slambo is a door: a BBS starts it for one caller, who signs on as a"
+  "challenger, meets a computer wrestler and picks one of eighteen holds each"
+  "turn until one side reaches 500 points and takes the champion's belt. The"
+  "sysop watches on a terminal of their own, with a status line, hot keys and"
+  "chat."
+  ""
+  "The door reads DOOR.SYS, DOOR32.SYS, PCBOARD.SYS, USERS.SYS, DORINFOx.DEF,"
+  "CALLINFO.BBS, SFDOORS.DAT, CHAIN.TXT and USERINFO.DAT, plays over standard"
+  "input and output, a serial line or an inherited socket, and writes the drop"
+  "file back. The package also holds QUIPVT, the converter of the comment"
+  "file, and slambo-setup, which makes a door folder.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_DEBIAN_PACKAGE_SECTION "games")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+# A BBS door is a communication program: it lives in /usr/bin, where the
+# BBS's door entries name it, and so its section is not games (whose
+# programs go in /usr/games).
+set(CPACK_DEBIAN_PACKAGE_SECTION "comm")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

@@ -8,9 +8,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
 demo=${SLAMBO_DEMO_DIR:-$top/demo}
 
-"$top"/scripts/slambo-setup.sh --share "$build/gamefiles" --bbs "Vantor Demo BBS" --sysop "Demo Sysop" \
+"$build"/slambo-setup --share "$build/gamefiles" --bbs "Vantor Demo BBS" --sysop "Demo Sysop" \
    --level 10 --demo "$demo" >/dev/null
 
 cd "$demo"
 unset VANTOR_COM1 VANTOR_CONSOLE
+echo "Super Slambo demo: E at the title or Q at the hold prompt leaves (F8 throws you out), HOME shows the sysop keys; the terminal must be at least 80 x 25."
+# Time to read it before the door takes the screen.
+[ -t 1 ] && sleep 3
 exec "$build/slambo" --local slambo.cfg

@@ -213,4 +213,75 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
   }
 }
 
+// slambo-setup in a scratch folder, with the build's game files.
+ProgramRun RunSetupScript(const std::vector<std::string>& arguments) {
+  std::vector<std::string> withShare = {"--share", SLAMBO_GAME_FILES_DIR};
+  withShare.insert(withShare.end(), arguments.begin(), arguments.end());
+  return RunProgram(SLAMBO_SETUP_BIN, withShare);
+}
+
+TEST_F(SetUpTest, SetupScriptChecksItsCommandLineAndSaysWhy) {
+  const std::string usage = " (slambo-setup --help shows the options)\n";
+  const struct {
+    int line;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } rows[] = {
+      {__LINE__, {"--node"}, 2, "slambo-setup: --node needs a value" + usage},  // not "parameter not set"
+      {__LINE__, {"--node", "door"}, 2, "slambo-setup: --node takes a node number, not door" + usage},
+      {__LINE__, {"--node", "", "door"}, 2, "slambo-setup: --node needs a value" + usage},
+      {__LINE__, {"--nodes", "8-1", "door"}, 2, "slambo-setup: --nodes takes a range such as 1-8, not 8-1" + usage},
+      {__LINE__, {"--nodes", "1-x", "door"}, 2, "slambo-setup: --nodes takes a range such as 1-8, not 1-x" + usage},
+      {__LINE__, {"--level", "ten", "door"}, 2, "slambo-setup: --level takes a number, not ten" + usage},
+      {__LINE__, {"--owner", "no-such-user-14", "door"}, 2,
+       "slambo-setup: --owner: no user no-such-user-14 on this system" + usage},
+      {__LINE__, {"--owner", "nobody:no-such-group-14", "door"}, 2,
+       "slambo-setup: --owner: no group no-such-group-14 on this system" + usage},
+      {__LINE__, {"--frobnicate", "door"}, 2, "slambo-setup: unknown option --frobnicate" + usage},
+      {__LINE__, {}, 2, "slambo-setup: give exactly one door directory" + usage},
+      {__LINE__, {"--node", "1", "--nodes", "1-2", "door"}, 2, "slambo-setup: give --node or --nodes, not both" + usage},
+      {__LINE__, {"--share", "/nonexistent", "door"}, 1,
+       "slambo-setup: /nonexistent holds no game files (COMMENT.DAT is missing); name them with --share\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ProgramRun run = RunSetupScript(row.arguments);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/door")) << "nothing made";
+  }
+  const ProgramRun help = RunProgram(SLAMBO_SETUP_BIN, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("slambo-setup: makes a door directory for Super Slambo in one step.\n\n"
+                           "  slambo-setup [options] DIR\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--nodes A-B"), std::string::npos);
+  const ProgramRun version = RunProgram(SLAMBO_SETUP_BIN, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "slambo-setup " SLAMBO_TEST_VERSION "\n");
+}
+
+TEST_F(SetUpTest, SetupScriptWritesOneConfigurationPerNodeAndHandsTheFolderOver) {
+  const ProgramRun run = RunSetupScript({"--nodes", "1-3", "--dropfile", "/sbbs/node{node}/DOOR.SYS", "--bbs",
+                                "Harbor BBS", "--owner", "nobody", "door"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int node = 1; node <= 3; ++node) {
+    SCOPED_TRACE(node);
+    const std::vector<std::string> lines = SplitTextLines(scratch.Read("door/slambo" + std::to_string(node) + ".cfg"));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "/sbbs/node" + std::to_string(node) + "/DOOR.SYS");
+    EXPECT_EQ(lines[1], "Harbor BBS");
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/door/slambo4.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/door/slambo.cfg"));
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "/door/COMMENT.DAT"));
+  struct stat info {};
+  ASSERT_EQ(stat((scratch.path() + "/door").c_str(), &info), 0);
+  if (getuid() == 0) {
+    EXPECT_EQ(info.st_uid, 65534u) << "the folder is the BBS user's";
+    ASSERT_EQ(stat((scratch.path() + "/door/COMMENT.DAT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u) << "and so are the files in it";
+  }
+}
+
 }  // namespace
