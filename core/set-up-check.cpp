@@ -167,9 +167,8 @@ void CheckDropFile() {
     return;
   }
   const std::string resolved = ResolvePath(caller.dropFilePath);
-  const std::string mend = "start the door once from the BBS so that it writes the file, and name the "
-                           "path it writes (Synchronet %f, ENiGMA {dropFile}) with --dropfile or on "
-                           "configuration line 1";
+  const std::string mend = "the BBS writes it while a caller is in the door: name the path it writes for "
+                           "this node on configuration line 1, or give it with --dropfile";
   if (!PathExists(resolved)) {
     ReportProblem("drop file " + shown + ", a " + facts->name + ": No such file or directory", mend);
     return;

@@ -1,9 +1,12 @@
 // The error trap: the message table, the local-only report, both forms of
 // the VANTOR.ERR line byte for byte, the banner of the framework's trap and
-// its pause, and a log that cannot be written.
+// its pause (only where a sysop sees it), a log that cannot be written, and
+// the sysop's line on standard error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -176,6 +179,52 @@ TEST_F(ErrorTrapTest, TheCallersBytesDoNotShortenThePause) {
   double start = NowSeconds();
   EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(57, 0, "x")); }), 1);
   EXPECT_NEAR(NowSeconds() - start, 5 + 2, 0.1);
+}
+
+TEST_F(ErrorTrapTest, WithoutASysopsTerminalTheScreenIsDrawnButNobodyWaitsForIt) {
+  KeyboardUseInjectedSysop(false);  // under a BBS with no sysop's terminal named
+  double start = NowSeconds();
+  EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(53, 0, "x")); }), 1);
+  EXPECT_NEAR(NowSeconds() - start, 0, 0.01) << "no banner pause, no message pause";
+  ExpectBanner();
+  EXPECT_EQ(ScreenRowText(24), "");
+  EXPECT_EQ(scratch.Read("VANTOR.ERR").substr(0, 21), "Vantor: ERROR #  53  ") << "still logged";
+}
+
+TEST_F(ErrorTrapTest, EveryReportLeavesOneLineOnStandardErrorWithTheFileAsTheSysopWroteIt) {
+  door.dropFileLine = "/bbs/Node1/door.sys";
+  door.dropFileOrigin = "configuration line 1";
+  door.configFilePath = "cfg/slambo1.cfg";
+  const struct {
+    int line;
+    std::function<void()> report;
+    std::string said;
+  } rows[] = {
+      {__LINE__, [] { ThrowFileError(ENOENT, "/bbs/node1/DOOR.SYS"); },  // resolved and upper-cased
+       "error-trap-test: /bbs/Node1/door.sys (configuration line 1): No such file or directory\n"},
+      {__LINE__, [] { ThrowFileError(ENOENT, "/BBS/NODE1/PCBOARD.DAT"); },  // beside the drop file
+       "error-trap-test: /bbs/Node1/PCBOARD.DAT (beside the drop file of configuration line 1): No such "
+       "file or directory\n"},
+      {__LINE__, [] { ThrowFileProblem(62, "CFG/SLAMBO1.CFG", "3 lines, 4 needed"); },
+       "error-trap-test: cfg/slambo1.cfg (configuration file): 3 lines, 4 needed\n"},
+      {__LINE__, [] { ThrowFileError(EACCES, "USERS/JOE.USR"); },  // a file the door names itself
+       "error-trap-test: USERS/JOE.USR: Permission denied\n"},
+      {__LINE__, [] { ThrowRunTimeError(6, "level 99999"); },  // on no file
+       "error-trap-test: Overflow (level 99999)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    ::testing::internal::CaptureStderr();
+    int status = RunUntilExit([&] {
+      try {
+        row.report();
+      } catch (const RunTimeError& error) {
+        ReportErrorAndEnd(error);
+      }
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.said);
+  }
 }
 
 }  // namespace
