@@ -25,14 +25,17 @@ std::string Configuration(const std::string& dropFile) {
   return CrLfLines({dropFile, "Harbor BBS", "Jane", "Doe", "CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"});
 }
 
-// DOOR.SYS for a remote caller with line 10 (the name) replaced.
-std::string DoorSysFor(const std::string& name) {
+// The fixture's DOOR.SYS (a remote caller) with some lines replaced (1 is the first).
+std::string DoorSysWith(std::initializer_list<std::pair<size_t, std::string>> changes) {
   std::vector<std::string> lines = SplitTextLines(kDoorSys);
-  lines[9] = name;
+  for (const auto& [number, text] : changes) lines[number - 1] = text;
   std::string joined;
   for (const std::string& line : lines) joined += line + "\r\n";
   return joined;
 }
+
+// DOOR.SYS for a remote caller of that name (line 10).
+std::string DoorSysFor(const std::string& name) { return DoorSysWith({{10, name}}); }
 
 class SetUpTest : public ::testing::Test {
  protected:
@@ -183,14 +186,7 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
       {__LINE__, "a game file is missing", Configuration("node1/DOOR.SYS"), "INSTRUCT.ASC",
        DoorSysFor("Joe Caller"), "PROBLEM  game files missing from the door folder: INSTRUCT.ASC\n"},
       {__LINE__, "a local call and no sysop's terminal", Configuration("node1/DOOR.SYS"), "",
-       [] {
-         std::vector<std::string> lines = SplitTextLines(kDoorSys);
-         lines[0] = "COM0:";
-         lines[1] = "LOCAL";
-         std::string joined;
-         for (const std::string& line : lines) joined += line + "\r\n";
-         return joined;
-       }(),
+       DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}),
        "PROBLEM  sysop's terminal: none is named, and the drop file says a local call: nobody could play\n"},
       {__LINE__, "the configuration stops after line 4", CrLfLines({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
        DoorSysFor("Joe Caller"),
