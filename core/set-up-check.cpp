@@ -27,17 +27,18 @@ struct KindFacts {
 };
 
 constexpr KindFacts kKindFacts[] = {
-    {DropFileKind::DoorSys, "DOOR.SYS", 12},
+    {DropFileKind::DoorSys, "DOOR.SYS", kShortDropFileBytes},
     {DropFileKind::Door32Sys, "DOOR32.SYS", 0},
-    {DropFileKind::PcboardSys, "PCBOARD.SYS", 128},
+    {DropFileKind::PcboardSys, "PCBOARD.SYS", kPcboardSysBytes},
     {DropFileKind::UsersSys, "USERS.SYS", 0},
-    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", 12},
+    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", kShortDropFileBytes},
     {DropFileKind::ChainTxt, "CHAIN.TXT", 0},
-    {DropFileKind::DorInfoDef, "DORINFOx.DEF", 12},
+    {DropFileKind::DorInfoDef, "DORINFOx.DEF", kShortDropFileBytes},
     {DropFileKind::SfdoorsDat, "SFDOORS.DAT", 0},
     {DropFileKind::UserinfoDat, "USERINFO.DAT", 0},
 };
 
+// The facts of a kind; nullptr for None.
 const KindFacts* FactsOf(DropFileKind kind) {
   for (const KindFacts& facts : kKindFacts) {
     if (facts.kind == kind) return &facts;
@@ -48,8 +49,10 @@ const KindFacts* FactsOf(DropFileKind kind) {
 // The problems found so far.
 int problems = 0;
 
+// One line for a check that passed.
 void ReportOk(const std::string& text) { WriteStandardOutput("OK       " + text + "\n"); }
 
+// A problem and, indented below it, how to mend it.
 void ReportProblem(const std::string& text, const std::string& mend) {
   ++problems;
   WriteStandardOutput("PROBLEM  " + text + "\n         " + mend + "\n");

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kCallInfoLines = 30;
 constexpr size_t kCallInfoAllLines = 36;
-constexpr int64_t kCallInfoMinimumBytes = 12;
+constexpr int64_t kCallInfoMinimumBytes = kShortDropFileBytes;
 constexpr size_t kMnpLine = 33;
 
 // Lines 2 (speed code), 11 (call time), 18 (date), 28 (local), 29 (port)

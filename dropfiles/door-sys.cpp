@@ -15,7 +15,7 @@
 namespace {
 
 constexpr size_t kDoorSysLines = 52;
-constexpr int64_t kDoorSysMinimumBytes = 12;
+constexpr int64_t kDoorSysMinimumBytes = kShortDropFileBytes;
 
 // Lines with a member of their own; lines 1-3, 6-9, 17, 19 (read), 20, 24,
 // 26 (the sysop test), 38 and 44 (the logon minute) also have rules below.

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kDorInfoLines = 12;
-constexpr int64_t kDorInfoMinimumBytes = 12;
+constexpr int64_t kDorInfoMinimumBytes = kShortDropFileBytes;
 constexpr size_t kNodeDigitWindow = 12;  // the x is the 8th of the last 12 characters
 constexpr size_t kNodeDigitIndex = 7;
 

@@ -213,8 +213,12 @@ void WriteDropFileLines(const std::string& path, const std::vector<std::string>&
 // screen, a pause of `seconds` where a sysop sees it, the path and `reason`
 // on standard error, and the end of the program.
 [[noreturn]] void EndWithReadError(const std::string& path, int seconds, const std::string& reason);
-// The reason for a text drop file under 12 bytes.
+// A text drop file (DOOR.SYS, DORINFOx.DEF, CALLINFO.BBS) under 12 bytes
+// describes no caller: its reader ends with "Error reading", for this reason.
+constexpr int64_t kShortDropFileBytes = 12;
 constexpr const char* kShortDropFileReason = "shorter than 12 bytes, so it describes no caller";
+// PCBOARD.SYS is one record of 128 bytes; a shorter file ends the same way.
+constexpr int64_t kPcboardSysBytes = 128;
 
 // ---------------------------------------------------------------------------
 // One reader and one writer per kind. Readers set dropFileKind, fill the

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int64_t kPcboardSysBytes = 128;
 constexpr int64_t kUsersSysBytes = 258;
 constexpr int64_t kUserRecordBytes = 400;
 constexpr int64_t kCallerLogLineBytes = 64;  // 62 characters, CR, LF
@@ -248,7 +247,9 @@ std::string CallerLogPath() {
 void ReadPcboardSysRecord(const std::string& path, const std::string& errorText,
                           int errorSeconds, bool pcboardKind) {
   std::string resolved = ResolvePath(path);
-  if (FileLength(resolved) < kPcboardSysBytes) EndWithReadError(errorText, errorSeconds, "shorter than a PCBOARD.SYS (128 bytes)");
+  if (FileLength(resolved) < kPcboardSysBytes) {
+    EndWithReadError(errorText, errorSeconds, "shorter than a PCBOARD.SYS (128 bytes)");
+  }
   std::string& record = caller.pcboardSysRecord;
   record = ReadFileBytes(resolved, 0, kPcboardSysBytes);
 

@@ -239,6 +239,7 @@ bool OpenDescriptors(bool stdioIsLine) {
 // The sysop started the door with --local (or not).
 void ConsoleNameLocalStdio(bool local) { localStdio = local; }
 
+// What names the sysop's terminal, for the set-up check.
 std::string ConsoleNamed() {
   const char* value = std::getenv("VANTOR_CONSOLE");
   return localStdio ? "stdio" : value != nullptr ? value : "";
@@ -374,6 +375,7 @@ int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
 // One code page 437 character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
 
+// The door's character-set rule, for QUIPVT and anything else that draws.
 bool OutputCharsetIsUtf8() { return LocaleIsUtf8(); }
 
 // Async-signal-safe: the saved mode back, colours reset, cursor shown; the

@@ -105,6 +105,7 @@ void PrintProgramError(std::string_view text) {
   (void)ignored;
 }
 
+// The name the program was started by, without its folder.
 std::string ProgramName() { return program_invocation_short_name; }
 
 // Writes until all is out or standard output fails.

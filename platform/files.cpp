@@ -191,6 +191,7 @@ bool PathExists(const std::string& path) {
 // Asked of the system for this user (root's writes pass).
 bool PathWritable(const std::string& path) { return !path.empty() && access(path.c_str(), W_OK) == 0; }
 
+// The part of the path before its last "/".
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";

@@ -95,6 +95,7 @@ std::string LineName(int port) {
 
 }  // namespace
 
+// What a COM port means on this run.
 std::string SerialLineName(int port) { return LineName(port); }
 
 namespace {
