@@ -8,6 +8,12 @@
 // or the next timed thing falls due (the tick, its own time-out, the
 // keyboard time-out, a port-reset window, a pending Esc), so a door waiting
 // for its caller uses no CPU.
+//
+// The caller's terminal sends its cursor, function and Alt keys as escape
+// sequences; a small table-driven decoder swallows each one whole (waiting
+// the escape time for its rest), so that none of them is typed or plays a
+// hold as its letters. A lone Esc is ignored, and DEL is Backspace, as many
+// terminals send it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,8 +25,82 @@
 
 InputState input;
 
-// Empty input, no limits set.
-void ResetInputState() { input = InputState{}; }
+namespace {
+
+// ---------------------------------------------------------------------------
+// The caller's escape sequences
+
+enum class LineEscape : uint8_t { Ground, Escape, Csi, Ss3 };
+
+// One transition of the decoder: in `state`, bytes first..last are swallowed
+// (or, `pass`, handled as GetInput's byte) and lead to `next`. The first
+// matching row wins.
+struct LineEscapeTransition {
+  LineEscape state;
+  uint8_t first;
+  uint8_t last;
+  bool pass;
+  LineEscape next;
+};
+
+constexpr uint8_t kEscByte = 27;
+
+constexpr LineEscapeTransition kLineEscapeTable[] = {
+    {LineEscape::Ground, kEscByte, kEscByte, false, LineEscape::Escape},
+    {LineEscape::Ground, 0, 255, true, LineEscape::Ground},
+    {LineEscape::Escape, '[', '[', false, LineEscape::Csi},
+    {LineEscape::Escape, 'O', 'O', false, LineEscape::Ss3},
+    {LineEscape::Escape, kEscByte, kEscByte, false, LineEscape::Escape},  // Esc again: starts over
+    {LineEscape::Escape, 0, 255, false, LineEscape::Ground},   // ESC and one character: Alt keys
+    {LineEscape::Csi, 0x20, 0x3f, false, LineEscape::Csi},     // parameters and intermediates
+    {LineEscape::Csi, 0x40, 0x7e, false, LineEscape::Ground},  // the final byte
+    {LineEscape::Csi, kEscByte, kEscByte, false, LineEscape::Escape},
+    {LineEscape::Csi, 0, 255, true, LineEscape::Ground},       // no sequence after all: the byte counts
+    {LineEscape::Ss3, 0, 255, false, LineEscape::Ground},      // ESC O and one character
+};
+
+// Where the decoder is, and since when (MonotonicSeconds of its last byte).
+struct LineEscapeDecoder {
+  LineEscape state = LineEscape::Ground;
+  double since = 0;
+};
+LineEscapeDecoder lineEscape;
+
+// Feeds one line byte; true when GetInput is to act on it.
+bool PassLineByte(uint8_t byte) {
+  for (const LineEscapeTransition& row : kLineEscapeTable) {
+    if (row.state != lineEscape.state || byte < row.first || byte > row.last) continue;
+    lineEscape.state = row.next;
+    lineEscape.since = MonotonicSeconds();
+    return row.pass;
+  }
+  return true;  // every state ends in a catch-all row
+}
+
+// Seconds until an unfinished sequence counts as ended (0 when none waits).
+double LineEscapeSecondsLeft() {
+  if (lineEscape.state == LineEscape::Ground) return 0;
+  return std::max(0.0, kEscapeTimeSeconds - (MonotonicSeconds() - lineEscape.since));
+}
+
+// An unfinished sequence whose escape time has passed with nothing more on
+// the line ends there (a lone Esc, ignored): what the caller types later is
+// typed. Bytes already waiting go on with the sequence, however late they
+// are read.
+void ExpireLineEscape(bool byteWaiting) {
+  // The microsecond allows for rounding when a wait ends exactly at the time.
+  if (lineEscape.state != LineEscape::Ground && !byteWaiting && LineEscapeSecondsLeft() <= 1e-6) {
+    lineEscape = LineEscapeDecoder{};
+  }
+}
+
+}  // namespace
+
+// Empty input, no limits set, no escape sequence under way.
+void ResetInputState() {
+  input = InputState{};
+  lineEscape = LineEscapeDecoder{};
+}
 
 namespace {
 
@@ -40,6 +120,7 @@ constexpr double kLongestWaitSeconds = 1.0;
 constexpr double kEscapeWaitSeconds = 0.025;
 
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;     // Backspace as many terminals send it
 constexpr char kEnter = 13;
 constexpr char kEsc = 27;
 constexpr char kFirstTyped = 31;  // 31..127 are typed characters
@@ -123,6 +204,13 @@ void EraseCharacter() {
   display.cursorCol = int16_t(std::max(1, display.cursorCol - 1));
 }
 
+// True when a byte from the line is there to take.
+bool LineByteWaiting() {
+  if (!input.lineLookahead.empty()) return true;
+  SerialPoll();
+  return SerialBytesWaiting() > 0;
+}
+
 // One byte from the line: first what the ANSI probe left, then the kit's buffer.
 bool TakeLineByte(char& byte) {
   if (!input.lineLookahead.empty()) {
@@ -130,15 +218,15 @@ bool TakeLineByte(char& byte) {
     input.lineLookahead.erase(0, 1);
     return true;
   }
-  SerialPoll();
-  if (SerialBytesWaiting() <= 0) return false;
+  if (!LineByteWaiting()) return false;
   byte = char(SerialReadByte());
   return true;
 }
 
-// One byte from the caller's line.
+// One byte from the caller's line, past the escape-sequence decoder.
 Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
-  if (byte == kBackspace) {
+  if (!PassLineByte(uint8_t(byte))) return Outcome::Continue;
+  if (byte == kBackspace || byte == kDelete) {
     EraseCharacter();
     return Outcome::Continue;
   }
@@ -206,6 +294,7 @@ double SecondsUntilDue(int timeoutSeconds, double start) {
     }
   }
   if (KeyboardEscapePending()) wait = std::min(wait, kEscapeWaitSeconds);
+  if (lineEscape.state != LineEscape::Ground) wait = std::min(wait, LineEscapeSecondsLeft());
   return wait;
 }
 
@@ -238,6 +327,7 @@ void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
     bool active = false;
     Outcome outcome = Outcome::Continue;
     char byte = 0;
+    if (caller.isLocal == 0) ExpireLineEscape(LineByteWaiting());
     if (caller.isLocal == 0 && TakeLineByte(byte)) {
       active = true;
       outcome = HandleLineByte(byte, maxLength, echoFg, echoBg);

@@ -22,10 +22,6 @@
 
 namespace {
 
-// A lone Esc waits this long for the rest of its sequence: terminals send a
-// whole sequence at once, people do not type that fast.
-constexpr double kEscapeSeconds = 0.05;
-
 constexpr char kEsc = '\x1b';
 
 // What a sequence means: an ordinary key (a string), a trapped key, or
@@ -316,5 +312,5 @@ int KeyboardWaitFd() { return keyboard.inputEnded ? -1 : ConsoleInputFd(); }
 // Seconds until a pending Esc counts as the Esc key.
 double KeyboardEscapeSecondsLeft() {
   if (!KeyboardEscapePending()) return 0;
-  return kEscapeSeconds - (MonotonicSeconds() - keyboard.pendingSince);
+  return kEscapeTimeSeconds - (MonotonicSeconds() - keyboard.pendingSince);
 }

@@ -256,6 +256,11 @@ bool OutputCharsetIsUtf8();
 
 enum class TrappedKey { F3, F4, F5, F7, F8, F9, F10, AltX, AltN };
 
+// A lone Esc waits this long for the rest of its sequence, from the sysop's
+// terminal and from the caller's line alike: terminals send a whole sequence
+// at once, people do not type that fast.
+constexpr double kEscapeTimeSeconds = 0.05;
+
 // One decoded key: a trapped key, or a key string (one character, or
 // character 0 + scan code for the extended keys Up 72, Down 80, Left 75,
 // Right 77, Home 71).

@@ -48,8 +48,10 @@ const std::vector<InputRow> kInputRows = {
     {__LINE__, "Enter alone gives an empty input", "\r", {}, 1, 0, ""},
     {__LINE__, "backspace on an empty input does nothing", "\bab\r", {}, 0, 0, "ab"},
     {__LINE__, "backspace drops the last character", "ab\b\r", {}, 0, 0, "a"},
-    {__LINE__, "bytes 127 and 31 are typed characters", "\x7f\x1f\r", {}, 0, 0, "\x7f\x1f"},
-    {__LINE__, "0 and ESC from the line are ignored", std::string("\0\x1bx\r", 4), {}, 0, 0, "x"},
+    {__LINE__, "byte 31 is a typed character", "\x1f\r", {}, 0, 0, "\x1f"},
+    {__LINE__, "DEL from the line is Backspace", "ab\x7f\r", {}, 0, 0, "a"},
+    {__LINE__, "DEL on an empty input does nothing", "\x7f\x7fz\r", {}, 0, 0, "z"},
+    {__LINE__, "0 from the line is ignored", std::string("\0x\r", 3), {}, 0, 0, "x"},
     {__LINE__, "the length ends the input before Enter", "abcdef", {}, 3, 0, "abc"},
     {__LINE__, "local keys type too", "", {"h", "i", "\r"}, 0, 0, "hi"},
     {__LINE__, "local backspace", "", {"h", "x", "\b", "\r"}, 0, 0, "h"},
@@ -75,6 +77,50 @@ TEST_F(LineInputTest, GetInputFollowsItsRules) {
       EXPECT_GT(waited, 20.0);
       EXPECT_LT(waited, 21.0);
     }
+  }
+}
+
+// Bytes from the caller, each piece arriving `afterSeconds` from the start.
+struct TimedBytes {
+  double afterSeconds;
+  std::string bytes;
+};
+
+struct EscapeRow {
+  int line;
+  const char* rule;
+  std::vector<TimedBytes> lineBytes;
+  std::string expected;  // the input, and all that is echoed
+};
+
+const std::vector<EscapeRow> kEscapeRows = {
+    {__LINE__, "Up, Down, Right, Left", {{0, "a\x1b[A\x1b[B\x1b[C\x1b[Db\r"}}, "ab"},
+    {__LINE__, "cursor keys in application mode", {{0, "\x1bOAx\x1bOD\r"}}, "x"},
+    {__LINE__, "Home and End in their xterm, vt220 and BBS forms",
+     {{0, "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1bOF\x1b[Kq\r"}}, "q"},
+    {__LINE__, "F1 and F12", {{0, "\x1bOP\x1b[11~\x1b[24~7\r"}}, "7"},
+    {__LINE__, "Ctrl-Up with its parameters", {{0, "\x1b[1;5Ak\r"}}, "k"},
+    {__LINE__, "Alt-H is ESC and one character", {{0, "\x1bh\x1bHn\r"}}, "n"},
+    {__LINE__, "Esc Esc Up: one sequence after a lone Esc", {{0, "\x1b\x1b[Am\r"}}, "m"},
+    {__LINE__, "a control byte ends a sequence and counts", {{0, "ab\x1b[1\x7f\r"}}, "a"},
+    {__LINE__, "the rest within the escape time is swallowed",
+     {{0, "\x1b"}, {0.03, "["}, {0.06, "A"}, {0.5, "z\r"}}, "z"},
+    {__LINE__, "a lone Esc is ignored, the key after it is typed",
+     {{0, "\x1b"}, {0.2, "x\r"}}, "x"},
+    {__LINE__, "what comes after the escape time is typed", {{0, "\x1b["}, {0.2, "A\r"}}, "A"},
+    {__LINE__, "Alt keys typed late are letters", {{0, "\x1b"}, {0.2, "[A\r"}}, "[A"},
+};
+
+// The caller's terminal sends its cursor, function and Alt keys as escape
+// sequences: none of them is typed, echoed or ends the input.
+TEST_F(LineInputTest, EscapeSequencesFromTheLineAreSwallowedWhole) {
+  for (const EscapeRow& row : kEscapeRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    for (const TimedBytes& piece : row.lineBytes) SerialScriptInput(piece.bytes, piece.afterSeconds);
+    GetInput(0, 0, 15, 0);
+    EXPECT_EQ(input.inputText, row.expected);
+    EXPECT_EQ(ScreenRowText(1), row.expected) << "what the sysop saw echoed";
   }
 }
 
