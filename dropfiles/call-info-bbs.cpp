@@ -115,6 +115,7 @@ void ReadCallInfoBbs() {
   RequireLines(lines, kCallInfoLines, path);
 
   ReadLineFields(lines, kCallInfoLayout);
+  caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.connectSpeed = SpeedFromCode(lines[1]);
   if (caller.connectSpeed == "LOCAL") caller.isLocal = 1;
   caller.ansiGraphics = Trim(caller.graphicsText) == "COLOR" ? -1 : 0;

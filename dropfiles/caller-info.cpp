@@ -44,6 +44,12 @@ std::string TrimLeft(std::string_view text) {
   return first == std::string_view::npos ? "" : std::string(text.substr(first));
 }
 
+// The first word, for drop files that give the caller's name whole.
+std::string FirstWord(std::string_view name) {
+  std::string trimmed = TrimLeft(name);
+  return trimmed.substr(0, trimmed.find(' '));
+}
+
 // ASCII letters only, as DOS upper-cased names and answers.
 std::string UpperCase(std::string_view text) {
   std::string upper(text);

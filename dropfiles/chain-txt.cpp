@@ -73,8 +73,7 @@ void ReadChainTxt() {
 
   ReadLineFields(lines, kChainLayout);
   caller.userName = Trim(lines[2]);
-  size_t blank = caller.userName.find(' ');
-  if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
+  caller.firstName = FirstWord(caller.userName);
   caller.chainLine23 = lines[12];
   caller.isSysop = ParseInt16(lines[12]);
   if (lines[13].find('1') != std::string::npos) caller.ansiGraphics = -1;

@@ -134,6 +134,7 @@ void ReadDoorSys() {
   caller.errorCorrecting = lines[37] == "Y" ? 1 : 0;
 
   ReadLineFields(lines, kDoorSysLayout);
+  caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.isSysop = caller.userRecord == 1 ? 1 : 0;
   caller.logonMinute = MinuteFromHhmm(caller.logonTimeText);
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs

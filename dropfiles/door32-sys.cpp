@@ -53,8 +53,7 @@ void ReadDoor32Sys() {
 
   ReadLineFields(lines, kDoor32Layout);
   caller.isSysop = caller.userRecord == 1 ? 1 : 0;
-  size_t blank = caller.userName.find(' ');
-  if (blank != std::string::npos) caller.firstName = caller.userName.substr(0, blank);
+  caller.firstName = FirstWord(caller.userName);
   // ANSI, AVATAR, RIP and "all" terminals all take ANSI.
   bool ansi = caller.door32Emulation >= kEmulationAnsi && caller.door32Emulation <= kEmulationAll;
   caller.ansiGraphics = ansi ? -1 : 0;

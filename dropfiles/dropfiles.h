@@ -182,6 +182,10 @@ bool IsPcboardFamily(DropFileKind kind);
 std::string Trim(std::string_view text);
 // Leading blanks removed.
 std::string TrimLeft(std::string_view text);
+// The first word of a name ("John" of "John Smith", "Joe" of "Joe"): the
+// first name of a caller whose drop file gives only the whole name. It is
+// never written back.
+std::string FirstWord(std::string_view name);
 std::string UpperCase(std::string_view text);
 // The decimal-number parse: leading blanks skipped, the longest numeric
 // prefix taken, 0 when the text does not begin with a number.

@@ -43,6 +43,7 @@ void ReadUserinfoDat() {
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kUserinfoLines, path);
   ReadLineFields(lines, kUserinfoLayout);
+  caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.errorCorrecting = Trim(lines[4]) == "Y" ? 1 : 0;
   caller.logonTimeText = Trim(caller.callTimeText.substr(0, 5));
   caller.logonMinute = MinuteFromHhmm(caller.logonTimeText);

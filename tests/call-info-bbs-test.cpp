@@ -34,7 +34,7 @@ TEST_F(CallInfoBbsTest, ReadsTheFixture) {
   Read(FixtureBytes("dropfiles/CALLINFO.BBS"));
   EXPECT_EQ(caller.dropFileKind, DropFileKind::CallInfoBbs);
   EXPECT_EQ(caller.userName, "JANE CALLER");
-  EXPECT_EQ(caller.firstName, "");
+  EXPECT_EQ(caller.firstName, "JANE") << "the first word of the name, for the farewell";
   EXPECT_EQ(caller.connectSpeed, "9600");
   EXPECT_EQ(caller.city, "ANYTOWN, USA");
   EXPECT_EQ(caller.securityLevel, 50);

@@ -100,7 +100,7 @@ const LineRuleRow kLineRules[] = {
     {__LINE__, "remote flag 0 is local", 15, "0", [] { return N(caller.isLocal); }, "1", "0"},
     {__LINE__, "sysop line", 13, "1", [] { return N(caller.isSysop); }, "1", " 1"},
     {__LINE__, "graphics without a 1", 14, "0", [] { return N(caller.ansiGraphics); }, "0", "0"},
-    {__LINE__, "one-word name", 3, "SYSOP", [] { return caller.firstName; }, "", "SYSOP"},
+    {__LINE__, "one-word name: the first name too", 3, "SYSOP", [] { return caller.firstName; }, "SYSOP", "SYSOP"},
     {__LINE__, "seconds left, integer division", 16, "3599",
      [] { return N(caller.timeLeftAtEntry); }, "59", " 3540"},
 };

@@ -165,9 +165,10 @@ TEST_F(ChatTest, GivesTheChatsMinutesBack) {
 }
 
 TEST_F(ChatTest, BothSidesTypeIntoOneLineInTheOrderTyped) {
-  // Five letters from the caller (and an Esc of theirs, ignored), then two
-  // from the sysop, then the caller's Enter and two more letters.
-  SerialScriptInput("hel" + kEsc + "lo");
+  // Five letters from the caller (and a lone Esc of theirs, ignored), then
+  // two from the sysop, then the caller's Enter and two more letters.
+  SerialScriptInput("hel" + kEsc);
+  SerialScriptInput("lo", 0.2);
   PressAt(10 * 3600.0 + 1, "a");
   PressAt(10 * 3600.0 + 1, "b");
   SerialScriptInput("\rxy", 2);

@@ -54,7 +54,7 @@ TEST_F(DoorSysTest, ReadsEveryMemberOfTheClassicFile) {
       {__LINE__, "pageBell", N(caller.pageBell), "0"},
       {__LINE__, "callerAlarm", N(caller.callerAlarm), "-1"},
       {__LINE__, "userName", caller.userName, "JOHN DOE"},
-      {__LINE__, "firstName (DOOR.SYS gives none)", caller.firstName, ""},
+      {__LINE__, "firstName: the first word of the name (DOOR.SYS gives none)", caller.firstName, "JOHN"},
       {__LINE__, "city", caller.city, "SPRINGFIELD, IL"},
       {__LINE__, "homePhone", caller.homePhone, "217-555-1212"},
       {__LINE__, "dataPhone", caller.dataPhone, "217-555-3434"},

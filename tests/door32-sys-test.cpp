@@ -49,7 +49,7 @@ const BbsRow kBbses[] = {
     {__LINE__, "door32-enigma.sys", 2, -1, "38400", 1, "Jane Caller", "Jane", "jcaller", 30, 45,
      -1, 2, 0, 0},
     // WWIV 5 on Linux: comm type 0, the sysop at the machine.
-    {__LINE__, "door32-wwiv.sys", 0, 0, "LOCAL", 0, "sysop", "", "sysop", 255, 120, -1, 1, 1, 0},
+    {__LINE__, "door32-wwiv.sys", 0, 0, "LOCAL", 0, "sysop", "sysop", "sysop", 255, 120, -1, 1, 1, 0},
     // Synchronet "Socket" I/O: an inherited socket, LF line ends, extra lines.
     {__LINE__, "door32-synchronet.sys", 2, 7, "115200", 1, "Digital Man", "Digital",
      "digital man", 90, 60, -1, 3, 0, 2},

@@ -71,7 +71,7 @@ TEST_F(LeaveTest, EachModeShowsItsTextsAndWritesTheDropFileBack) {
     EXPECT_EQ(sent.find("Thank you for using Test Door") != std::string::npos, row.farewell);
     EXPECT_EQ(sent.find("Please wait while Test BBS reloads.") != std::string::npos, row.farewell);
     EXPECT_EQ(sent.find("Minutes Used: 30") != std::string::npos, row.logOff) << sent;
-    EXPECT_EQ(sent.find("Thanks for calling, !") != std::string::npos, row.logOff);
+    EXPECT_EQ(sent.find("Thanks for calling, Joe!") != std::string::npos, row.logOff);
     if (!row.farewell && !row.logOff) {
       EXPECT_EQ(sent, "");
     }
@@ -152,7 +152,7 @@ TEST_F(LeaveTest, LogOffInALocalGameIsShownLocallyWithoutHangUp) {
   EXPECT_TRUE(SerialModemLog().empty());
   EXPECT_EQ(SerialTakeOutput(), "");
   EXPECT_EQ(ScreenRowText(2), "Minutes Used: 30");
-  EXPECT_EQ(ScreenRowText(4), "Thanks for calling, !");
+  EXPECT_EQ(ScreenRowText(4), "Thanks for calling, Joe!");
 }
 
 TEST_F(LeaveTest, APendingErrorAddsTheShortLogLine) {

@@ -47,7 +47,7 @@ TEST_F(UserinfoDatTest, ReadsItsLinesOverTheDoorSysMembers) {
   EXPECT_EQ(caller.userInfoLine17, 170000);
   EXPECT_EQ(caller.userInfoLine18, 180000);
   EXPECT_EQ(caller.securityLevel, 30) << "not a USERINFO.DAT line";
-  EXPECT_EQ(caller.firstName, "");
+  EXPECT_EQ(caller.firstName, "JANE") << "of USERINFO.DAT's name, not DOOR.SYS's";
 }
 
 TEST_F(UserinfoDatTest, WritesBackTheTimeLeftAndTheLogoffLine) {

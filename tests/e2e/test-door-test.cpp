@@ -112,7 +112,8 @@ TEST_F(TestDoorTest, GoodbyeOnALineWithoutAModemClosesTheLine) {
   ASSERT_TRUE(caller.WaitFor("Leave with (Y/N/G): "));
   door.ReleaseSlave();
   caller.Send("G");
-  ASSERT_TRUE(caller.WaitFor("Thanks for calling, !"));
+  // DOOR.SYS gives the whole name only: its first word greets the caller.
+  ASSERT_TRUE(caller.WaitFor("Thanks for calling, Joe!")) << caller.Output();
   EXPECT_NE(caller.Output().find("Minutes Used:"), std::string::npos);
   EXPECT_EQ(door.WaitExit(), 0);
   caller.Drain(0.2);
