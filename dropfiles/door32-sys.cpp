@@ -5,9 +5,10 @@
 //
 // Comm type 0 is a call at the BBS machine. Types 1 (serial) and 2
 // (telnet or socket) run on COM1: a handle above 0 is a descriptor the BBS
-// passes on (the line "fd:<handle>"); -1 or 0 leaves the line that
-// VANTOR_COM1 names (stdio by default), as BBSes that hand the caller over
-// on standard input and output write it.
+// passes on (the line "fd:<handle>"; with type 2, when it is a socket, the
+// telnet call's raw socket); -1 or 0 leaves the line that VANTOR_COM1 names
+// (stdio by default), as BBSes that hand the caller over on standard input
+// and output write it.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr size_t kDoor32Lines = 11;
 constexpr int16_t kCommLocal = 0;
+constexpr int16_t kCommTelnet = 2;
 constexpr int16_t kDoor32Port = 1;
 constexpr int16_t kEmulationAnsi = 1;  // 1 ANSI, 2 AVATAR, 3 RIP, 4 all
 constexpr int16_t kEmulationAll = 4;
@@ -68,6 +70,8 @@ void ReadDoor32Sys() {
     caller.connectSpeed = caller.door32SpeedText;
     if (caller.door32Handle > 0) {
       SerialSetLineName(kDoor32Port, "fd:" + std::to_string(caller.door32Handle));
+      // Comm type 2 is telnet: a socket handed over is the call's raw one.
+      SerialSetTelnet(kDoor32Port, caller.door32CommType == kCommTelnet);
     }
   }
   caller.timeLeft = caller.timeLeftAtEntry;  // until the time accounting runs

@@ -329,6 +329,12 @@ std::string SerialLineName(int port);
 // True when port `port` would use the door's standard input or output:
 // "stdio", or a descriptor or device that is the same file.
 bool SerialLineIsStdio(int port);
+// Port `port` is a telnet call's raw socket (DOOR32.SYS comm type 2 with
+// a socket handed over): once open, telnet commands in what it receives are
+// dropped and a 255 sent is doubled. Other lines, a pty among them, never.
+void SerialSetTelnet(int port, bool telnet);
+// True while the open line speaks telnet.
+bool SerialIsTelnet();
 // The descriptor to wait on for received bytes, -1 when none.
 int SerialInputFd();
 // Reads what has arrived into the receive buffer without waiting.
@@ -343,6 +349,16 @@ void SerialDropCarrier();              // the caller hangs up
 void SerialSetModemLine(bool modem);   // the memory line acts as a modem
 std::vector<std::string> SerialModemLog();  // DTR changes and open/close, in order
 void ResetSerial();
+
+// ---------------------------------------------------------------------------
+// telnet.cpp: the telnet protocol on a raw socket line
+
+// Where the decoder of received telnet bytes is between two reads.
+enum class TelnetState : uint8_t { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
+// The data bytes of received `bytes`: commands dropped, IAC IAC as 255.
+std::string TelnetDecode(TelnetState& state, std::string_view bytes);
+// Bytes to send with each 255 doubled.
+std::string TelnetEncode(std::string_view bytes);
 
 // ---------------------------------------------------------------------------
 // waiting.cpp and signals.cpp: blocking waits and signals

@@ -13,7 +13,9 @@
 // The receive buffer stands in for the kit's interrupt-filled buffer: every
 // operation first reads whatever has arrived (SerialPoll), and that is also
 // where hang-up, end of file and a dropped DCD are noticed. Once the carrier
-// is lost, sends are dropped without waiting.
+// is lost, sends are dropped without waiting. A telnet call's raw socket has
+// the protocol taken out of what arrives and put into what is sent
+// (telnet.cpp).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -57,6 +59,8 @@ struct Line {
   bool modem = false;        // TIOCMGET works: DCD and DTR are real
   bool carrierLost = false;
   bool stalled = false;      // the last send was cut short: the line took nothing
+  bool telnet = false;       // a telnet call's raw socket
+  TelnetState telnetState = TelnetState::Data;
   std::deque<uint8_t> received;
 };
 Line line;
@@ -83,6 +87,7 @@ struct MemoryLine {
 MemoryLine memory;
 
 std::map<int, std::string> lineNames;  // SerialSetLineName
+std::map<int, bool> telnetPorts;       // SerialSetTelnet
 
 // The line name of a port: the name set for the run, VANTOR_COM<n>, stdio.
 std::string LineName(int port) {
@@ -151,15 +156,30 @@ bool CarrierDetect() {
   return (status & TIOCM_CAR) != 0;
 }
 
+// Received bytes into the receive buffer, without the telnet protocol on a
+// telnet line.
+void Receive(std::string_view bytes) {
+  if (!line.telnet) {
+    line.received.insert(line.received.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  std::string data = TelnetDecode(line.telnetState, bytes);
+  line.received.insert(line.received.end(), data.begin(), data.end());
+}
+
+// True when port `port` was named a telnet socket for the run.
+bool TelnetPort(int port) {
+  auto named = telnetPorts.find(port);
+  return named != telnetPorts.end() && named->second;
+}
+
 // Scripted input of the memory line whose time has come moves into the
 // receive buffer.
 void DeliverScriptedInput() {
   double now = MonotonicSeconds();
   auto due = std::stable_partition(memory.script.begin(), memory.script.end(),
                                    [now](const ScriptedInput& input) { return input.due <= now; });
-  for (auto input = memory.script.begin(); input != due; ++input) {
-    line.received.insert(line.received.end(), input->bytes.begin(), input->bytes.end());
-  }
+  for (auto input = memory.script.begin(); input != due; ++input) Receive(input->bytes);
   memory.script.erase(memory.script.begin(), due);
 }
 
@@ -178,7 +198,7 @@ void ReadDescriptor() {
     }
     ssize_t got = read(line.inFd, buffer, sizeof buffer);
     if (got > 0) {
-      line.received.insert(line.received.end(), buffer, buffer + got);
+      Receive(std::string_view(buffer, size_t(got)));
       continue;
     }
     if (got < 0 && (errno == EINTR)) continue;
@@ -281,6 +301,8 @@ void OpenDescriptorLine(int port, int flowKind) {
       tcsetattr(line.inFd, TCSANOW, &raw);
     }
   }
+  struct stat file {};
+  line.telnet = TelnetPort(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
   MakeNonBlocking(line.inFd);
   MakeNonBlocking(line.outFd);
   if (!exitHookInstalled) {
@@ -308,6 +330,7 @@ void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flo
     line.kind = LineKind::Memory;
     line.port = port;
     line.modem = memory.modem;
+    line.telnet = TelnetPort(port);
     memory.log.push_back("open");
     return;
   }
@@ -334,6 +357,11 @@ void SerialClose() {
 void SerialSend(std::string_view bytes) {
   if (line.kind == LineKind::None || bytes.empty()) return;
   if (SerialCarrierLost()) return;
+  std::string encoded;
+  if (line.telnet) {
+    encoded = TelnetEncode(bytes);
+    bytes = encoded;
+  }
   if (line.kind == LineKind::Memory) {
     memory.output.append(bytes);
     return;
@@ -429,6 +457,12 @@ bool SerialLineIsStdio(int port) {
   return false;
 }
 
+// Port `port` speaks telnet from its next opening on.
+void SerialSetTelnet(int port, bool telnet) { telnetPorts[port] = telnet; }
+
+// True while the open line is a telnet socket.
+bool SerialIsTelnet() { return line.kind != LineKind::None && line.telnet; }
+
 // The descriptor to wait on; none once the carrier is gone (a hung-up
 // descriptor is always ready and would make waiting spin).
 int SerialInputFd() {
@@ -448,6 +482,7 @@ void SerialUseMemoryLine() {
   line.kind = LineKind::Memory;
   line.port = 1;
   line.modem = memory.modem;
+  line.telnet = TelnetPort(1);
 }
 
 // Bytes that arrive on the memory line `afterSeconds` from now.
@@ -480,6 +515,7 @@ void ResetSerial() {
   line = Line{};
   memory = MemoryLine{};
   lineNames.clear();
+  telnetPorts.clear();
 }
 
 // Seconds until the memory line's next byte is due.

@@ -90,6 +90,25 @@ TEST_F(MemoryLineTest, AModemLineLogsOpenCloseAndDtr) {
   EXPECT_EQ(SerialModemLog(), (std::vector<std::string>{"open", "dtr 0", "dtr 1", "close"}));
 }
 
+// A telnet call's socket has the protocol taken out of what arrives and a
+// 255 sent doubled; another line carries every byte as it is.
+TEST_F(MemoryLineTest, ATelnetLineDropsCommandsAndDoubles255) {
+  const std::string arrives = "a\xff\xfb\x01" "b\xff\xff" "c"s;
+  for (bool telnet : {true, false}) {
+    SCOPED_TRACE(telnet ? "telnet" : "not telnet");
+    SetUp();
+    SerialSetTelnet(1, telnet);
+    OpenCom1();
+    EXPECT_EQ(SerialIsTelnet(), telnet);
+    SerialScriptInput(arrives);
+    std::string received;
+    while (SerialBytesWaiting() > 0) received += char(SerialReadByte());
+    EXPECT_EQ(received, telnet ? "ab\xff" "c"s : arrives);
+    SerialSend("x\xffy");
+    EXPECT_EQ(SerialTakeOutput(), telnet ? "x\xff\xffy"s : "x\xffy"s);
+  }
+}
+
 TEST_F(MemoryLineTest, PortZeroOpensNothing) {
   SerialScriptInput("x");
   SerialOpen(0, 0, 8, 0, 0, 2);
@@ -382,6 +401,33 @@ TEST(LineNameTest, AnInheritedSocketIsALine) {
   EXPECT_TRUE(SerialCarrierLost()) << "end of file is a hang-up";
   ResetSerial();
   close(pair[0]);
+  UseTestClock(2026, 12, 21, 10 * 3600.0);
+}
+
+// Telnet is for a socket only: a tty handed over as a telnet port carries
+// its bytes as they are.
+TEST(LineNameTest, TelnetIsForASocketOnly) {
+  ResetDoorState();
+  ResetSerial();
+  UseRealClock();
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  SerialSetTelnet(1, true);
+  SerialSetLineName(1, "fd:" + std::to_string(slave));
+  OpenCom1();
+  EXPECT_FALSE(SerialIsTelnet()) << "a pty";
+  SerialClose();
+  SerialSetLineName(1, "fd:" + std::to_string(pair[0]));
+  OpenCom1();
+  EXPECT_TRUE(SerialIsTelnet()) << "a socket";
+  SerialSend("\xff");
+  EXPECT_EQ(ReadAvailable(pair[1]), "\xff\xff");
+  ASSERT_EQ(write(pair[1], "\xff\xfd\x03ok", 5), 5);
+  EXPECT_EQ(ReceiveBytes(2), "ok");
+  ResetSerial();
+  for (int fd : {master, slave, pair[0], pair[1]}) close(fd);
   UseTestClock(2026, 12, 21, 10 * 3600.0);
 }
 
