@@ -57,8 +57,9 @@ void DosShell() {
 void DumpCaller() { LeaveDoor("Y"); }
 
 // Switches the local screen's mirror of the call off (a dark screen, F10
-// off) or on again (the status bar back; the picture fills with the next
-// output). The caller's output goes on either way.
+// off) or on again (the status bar back and the sysop's terminal repainted
+// in full; the picture fills with the next output). The caller's output
+// goes on either way.
 void ToggleLocalDisplay() {
   try {
     if (caller.screenDisplay != 0) {
@@ -73,6 +74,7 @@ void ToggleLocalDisplay() {
     }
     SetKeyTrapOn(TrappedKey::F10, true);
     caller.screenDisplay = -1;
+    ConsoleRepaint();  // the sysop's terminal drawn afresh, whatever wrote on it meanwhile
     ScreenSetWindow(1, kScreenRows);
     for (int row = kScreenRows - 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', kBarAttr);

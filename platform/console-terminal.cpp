@@ -2,22 +2,31 @@
 // raw mode, and its own mode given back on every way out.
 //
 // The renderer keeps a copy of what the terminal shows and sends only the
-// cells that differ (everything on the first frame and after a resume), in
-// SGR colours for the 16 PC colours and blink, with code page 437 as UTF-8
-// when the locale's character set is UTF-8 and as raw bytes otherwise. It
-// hides the terminal's cursor while drawing and leaves it where the screen's
-// cursor is. Frames are drawn when the door is about to block (sleeping or
-// waiting) and when the terminal is closed. A terminal that stops taking
-// bytes costs the door one second, not the game: frames are dropped until it
-// takes bytes again, and then drawn whole. Key decoding is keyboard.cpp's.
+// cells that differ (everything on the first frame, after a resume, a resize
+// or SIGWINCH, and when asked to repaint), in SGR colours for the 16 PC
+// colours and blink. Code page 437 goes out in the terminal's character set:
+// UTF-8, the PC's own bytes, or the nearest ASCII (VANTOR_CHARSET names it;
+// otherwise a UTF-8 locale means UTF-8 and any other means ASCII). The
+// picture sits at the terminal's top left; a terminal smaller than the PC's
+// 80 x 25 shows what fits (rows 1-23 first, then the status rows that fit,
+// rows cut at its last column), and nothing is ever drawn past its edge, so
+// no line wraps and nothing scrolls. It hides the terminal's cursor while
+// drawing and leaves it where the screen's cursor is. Frames are drawn when
+// the door is about to block (sleeping or waiting) and when the terminal is
+// closed. A terminal that stops taking bytes costs the door one second, not
+// the game: frames are dropped until it takes bytes again, and then drawn
+// whole. Key decoding is keyboard.cpp's.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,6 +59,36 @@ constexpr const char* kCp437Utf8[256] = {
 // Stand-ins for 0-31 and 127 on a terminal that takes raw bytes: sent as
 // they are, they would be control codes.
 constexpr char kAsciiControlGlyphs[] = " @@****o*o*mf!!*><|!PS_|^v><L-^v";
+constexpr char kAsciiDelete = '^';  // 127, the PC's house
+
+// The nearest ASCII of codes 128-255 for a terminal of ASCII alone: letters
+// without their accents, frames as + - |, blocks and shades as #.
+constexpr char kAsciiHighGlyphs[] =
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--%%!<>"   // A0
+    "###|+++++|++++++"   // B0
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+static_assert(sizeof kAsciiHighGlyphs == 129);
+
+// VANTOR_CHARSET's names, in any letter case.
+struct CharsetName {
+  const char* name;
+  Charset charset;
+};
+constexpr CharsetName kCharsetNames[] = {
+    {"utf8", Charset::Utf8},
+    {"utf-8", Charset::Utf8},
+    {"cp437", Charset::Cp437},
+    {"ascii", Charset::Ascii},
+};
+
+// The PC's screen in full: a smaller terminal shows part of it.
+constexpr int kFullRows = kScreenRows;
+constexpr int kFullCols = kScreenCols;
 
 struct Terminal {
   bool active = false;
@@ -57,7 +96,9 @@ struct Terminal {
   int inFd = -1;
   int outFd = -1;
   bool ownsFd = false;
-  bool utf8 = false;
+  Charset charset = Charset::Ascii;
+  int rows = kFullRows;          // the terminal's size (80 x 25 when it tells none)
+  int cols = kFullCols;
   bool drawn = false;            // the terminal shows `shown`
   Cell shown[kScreenRows][kScreenCols];
   bool cursorShown = true;
@@ -77,6 +118,8 @@ struct SavedMode {
 };
 SavedMode saved;
 bool exitHookInstalled = false;
+bool unknownCharsetNamed = false;  // VANTOR_CHARSET's bad value is told once a run
+bool smallTerminalNoted = false;   // and so is the note on a small terminal
 
 // Writes all bytes, waiting up to a second at a time while the terminal is
 // busy; false when it has gone away or takes nothing (a frozen ssh session,
@@ -113,15 +156,9 @@ bool WriteTerminal(std::string_view bytes) {
   return whole;
 }
 
-// The character set of the user's locale, asked without changing ours (the
+// True when the user's locale says UTF-8, asked without changing ours (the
 // door's upper-casing must stay the C locale's).
 bool LocaleIsUtf8() {
-  // VANTOR_CHARSET names the terminal's character set outright, for a door
-  // started without a locale (a BBS run as a service) on a UTF-8 terminal.
-  if (const char* charset = std::getenv("VANTOR_CHARSET"); charset != nullptr) {
-    if (std::strcmp(charset, "utf8") == 0 || std::strcmp(charset, "UTF-8") == 0) return true;
-    if (std::strcmp(charset, "cp437") == 0) return false;
-  }
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string previous = current != nullptr ? current : "C";
   bool utf8 = false;
@@ -131,6 +168,36 @@ bool LocaleIsUtf8() {
   }
   std::setlocale(LC_CTYPE, previous.c_str());
   return utf8;
+}
+
+// The terminal's character set: VANTOR_CHARSET names it outright (for a
+// door started without a locale, a BBS run as a service); otherwise, or
+// when it names none we know (said once on stderr), the locale decides:
+// UTF-8, or ASCII, which every terminal shows.
+Charset TerminalCharset() {
+  if (const char* value = std::getenv("VANTOR_CHARSET"); value != nullptr && *value != '\0') {
+    std::string name = value;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    for (const CharsetName& known : kCharsetNames) {
+      if (name == known.name) return known.charset;
+    }
+    if (!unknownCharsetNamed) {
+      std::fprintf(stderr, "VANTOR_CHARSET=%s is none of utf8, utf-8, cp437, ascii; the locale decides\n",
+                   value);
+      unknownCharsetNamed = true;
+    }
+  }
+  return LocaleIsUtf8() ? Charset::Utf8 : Charset::Ascii;
+}
+
+// Reads the terminal's size; one that tells none (a serial terminal) is
+// taken for the PC's 80 x 25.
+void ReadTerminalSize() {
+  winsize size{};
+  bool told = ioctl(terminal.outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+  terminal.rows = told ? size.ws_row : kFullRows;
+  terminal.cols = told ? size.ws_col : kFullCols;
 }
 
 // Raw keyboard: every key at once, no echo, no signal keys, no flow control
@@ -181,30 +248,49 @@ std::string MoveSequence(int row, int col) {
 
 // The bytes that show one character on this terminal.
 std::string GlyphBytes(uint8_t ch) {
-  if (terminal.utf8) return kCp437Utf8[ch];
+  if (terminal.charset == Charset::Utf8) return kCp437Utf8[ch];
   if (ch < 32) return std::string(1, kAsciiControlGlyphs[ch]);
-  if (ch == 127) return "^";
+  if (ch == 127) return std::string(1, kAsciiDelete);
+  if (ch >= 128 && terminal.charset == Charset::Ascii) return std::string(1, kAsciiHighGlyphs[ch - 128]);
   return std::string(1, char(ch));
 }
 
 // Standard input and output by --local, which outranks VANTOR_CONSOLE.
 bool localStdio = false;
 
-// The bottom-right cell, drawn so that no terminal scrolls: one without a
-// delayed wrap would scroll on writing it. Its glyph goes into column 79,
-// an inserted blank pushes it to column 80, and column 79 is drawn again;
-// the cursor is left on column 80.
-void AppendLastCell(std::string& out, const Cell& last, const Cell& before) {
-  out += MoveSequence(kScreenRows, kScreenCols - 1);
+// The terminal's bottom-right cell (row, col), drawn so that no terminal
+// scrolls: one without a delayed wrap would scroll on writing it. Its glyph
+// goes into the column before, an inserted blank pushes it to the last
+// column, and the column before is drawn again; the cursor is left on the
+// last column.
+void AppendLastCell(std::string& out, int row, int col, const Cell& last, const Cell& before) {
+  out += MoveSequence(row, col - 1);
   out += AttributeSequence(last.attr);
   out += GlyphBytes(last.ch);
-  out += MoveSequence(kScreenRows, kScreenCols - 1);
+  out += MoveSequence(row, col - 1);
   out += "\x1b[@";
   out += AttributeSequence(before.attr);
   out += GlyphBytes(before.ch);
   terminal.attr = before.attr;
-  terminal.cursorRow = kScreenRows;
-  terminal.cursorCol = kScreenCols;
+  terminal.cursorRow = row;
+  terminal.cursorCol = col;
+}
+
+// The next frame draws everything afresh on a cleared terminal.
+void ForgetShown() {
+  terminal.drawn = false;
+  terminal.attr = -1;
+  terminal.cursorRow = terminal.cursorCol = 0;
+}
+
+// Once a run, where the sysop reads it when the door gives the terminal
+// up (to the shell or at the end): a terminal smaller than 80 x 25 shows
+// only part of the screen.
+void NoteSmallTerminal() {
+  if ((terminal.rows >= kFullRows && terminal.cols >= kFullCols) || smallTerminalNoted) return;
+  smallTerminalNoted = true;
+  WriteTerminal("\x1b[0mThis terminal is " + std::to_string(terminal.cols) + " x " +
+                std::to_string(terminal.rows) + ": one of 80 x 25 shows all of the door's screen.\r\n");
 }
 
 // Opens the terminal that is named; false when none is. Nothing is implied:
@@ -254,7 +340,8 @@ bool ConsoleOpen(bool stdioIsLine) {
     return false;
   }
   terminal.active = true;
-  terminal.utf8 = LocaleIsUtf8();
+  terminal.charset = TerminalCharset();
+  ReadTerminalSize();
   saved = SavedMode{};
   saved.outFd = terminal.outFd;
   if (isatty(terminal.inFd) && tcgetattr(terminal.inFd, &saved.mode) == 0) {
@@ -273,7 +360,8 @@ void ConsoleClose() {
   if (!terminal.active) return;
   if (!terminal.suspended) {
     ConsoleRender();
-    WriteTerminal("\x1b[0m" + MoveSequence(kScreenRows, 1) + "\r\n\x1b[?25h");
+    WriteTerminal("\x1b[0m" + MoveSequence(std::min(kScreenRows, terminal.rows), 1) + "\r\n\x1b[?25h");
+    NoteSmallTerminal();
   }
   LeaveRawMode();
   if (terminal.ownsFd) close(terminal.inFd);
@@ -293,6 +381,15 @@ void ConsoleRender() {
     if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLOUT) == 0) return;
     terminal.stalled = false;
   }
+  // A new size (told by SIGWINCH, or found at a frame) is drawn afresh: the
+  // terminal may have moved, cut or reflowed what it showed.
+  int rows = terminal.rows;
+  int cols = terminal.cols;
+  ReadTerminalSize();
+  if (TakeWindowResized() || rows != terminal.rows || cols != terminal.cols) ForgetShown();
+  int shownRows = std::min(kScreenRows, terminal.rows);
+  int shownCols = std::min(kScreenCols, terminal.cols);
+
   std::string out;
   if (!terminal.drawn) {
     // The first frame starts from a clear terminal: a terminal larger than
@@ -300,14 +397,14 @@ void ConsoleRender() {
     out = "\x1b[?25l\x1b[0m\x1b[2J";
     terminal.attr = -1;
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
+  for (int row = 1; row <= shownRows; ++row) {
+    for (int col = 1; col <= shownCols; ++col) {
       const Cell& cell = localScreen.cells[row - 1][col - 1];
       Cell& shown = terminal.shown[row - 1][col - 1];
       if (terminal.drawn && cell == shown) continue;
       if (out.empty()) out = "\x1b[?25l";  // no cursor flying about while drawing
-      if (row == kScreenRows && col == kScreenCols) {
-        AppendLastCell(out, cell, localScreen.cells[row - 1][col - 2]);
+      if (row == terminal.rows && col == terminal.cols && col > 1) {
+        AppendLastCell(out, row, col, cell, localScreen.cells[row - 1][col - 2]);
         shown = cell;
         terminal.shown[row - 1][col - 2] = localScreen.cells[row - 1][col - 2];
         continue;
@@ -320,16 +417,19 @@ void ConsoleRender() {
       out += GlyphBytes(cell.ch);
       shown = cell;
       terminal.cursorRow = row;
-      // After the last column the terminal's cursor is in doubt (wrap).
-      terminal.cursorCol = col < kScreenCols ? col + 1 : 0;
+      // After the terminal's last column its cursor is in doubt (wrap).
+      terminal.cursorCol = col < terminal.cols ? col + 1 : 0;
     }
   }
   terminal.drawn = true;
   bool drew = !out.empty();  // the cursor is hidden now
-  if (drew || terminal.cursorRow != localScreen.row || terminal.cursorCol != localScreen.col) {
-    out += MoveSequence(localScreen.row, localScreen.col);
-    terminal.cursorRow = localScreen.row;
-    terminal.cursorCol = localScreen.col;
+  // A cursor outside a small terminal waits at its edge.
+  int cursorRow = std::min(localScreen.row, shownRows);
+  int cursorCol = std::min(localScreen.col, shownCols);
+  if (drew || terminal.cursorRow != cursorRow || terminal.cursorCol != cursorCol) {
+    out += MoveSequence(cursorRow, cursorCol);
+    terminal.cursorRow = cursorRow;
+    terminal.cursorCol = cursorCol;
   }
   bool shownBefore = drew ? false : terminal.cursorShown;
   if (shownBefore != localScreen.cursorVisible) {
@@ -339,10 +439,14 @@ void ConsoleRender() {
   if (!WriteTerminal(out)) {
     // What the terminal shows is in doubt: the next frame is a first frame.
     terminal.stalled = true;
-    terminal.drawn = false;
-    terminal.attr = -1;
-    terminal.cursorRow = terminal.cursorCol = 0;
+    ForgetShown();
   }
+}
+
+// Something other than the renderer wrote on the terminal: the next frame
+// draws it all again.
+void ConsoleRepaint() {
+  if (terminal.active) ForgetShown();
 }
 
 // The terminal back as the sysop's shell wants it: its own mode, cursor
@@ -351,6 +455,7 @@ void ConsoleSuspend() {
   if (!terminal.active || terminal.suspended) return;
   ConsoleRender();
   WriteTerminal("\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
+  NoteSmallTerminal();
   LeaveRawMode();
   terminal.suspended = true;
 }
@@ -360,9 +465,7 @@ void ConsoleResume() {
   if (!terminal.active || !terminal.suspended) return;
   EnterRawMode();
   terminal.suspended = false;
-  terminal.drawn = false;
-  terminal.attr = -1;
-  terminal.cursorRow = terminal.cursorCol = 0;
+  ForgetShown();
   ConsoleRender();  // a first frame again: clear, then every cell
 }
 
@@ -372,11 +475,35 @@ int ConsoleInputFd() { return terminal.active && !terminal.suspended ? terminal.
 // The terminal the frames go to.
 int ConsoleOutputFd() { return terminal.active ? terminal.outFd : -1; }
 
+// Closed, and nothing said yet this run.
+void ResetConsoleTerminal() {
+  ConsoleClose();
+  unknownCharsetNamed = false;
+  smallTerminalNoted = false;
+}
+
 // One code page 437 character as UTF-8.
 std::string Cp437ToUtf8(uint8_t ch) { return kCp437Utf8[ch]; }
 
 // The door's character-set rule, for QUIPVT and anything else that draws.
-bool OutputCharsetIsUtf8() { return LocaleIsUtf8(); }
+Charset OutputCharset() { return TerminalCharset(); }
+
+// Text for a program's own output in `charset`.
+std::string CharsetText(Charset charset, std::string_view pcText) {
+  std::string text;
+  text.reserve(pcText.size() * 2);
+  for (char c : pcText) {
+    uint8_t ch = static_cast<uint8_t>(c);
+    if (charset == Charset::Utf8) {
+      text += kCp437Utf8[ch];
+    } else if (charset == Charset::Ascii && ch >= 128) {
+      text += kAsciiHighGlyphs[ch - 128];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 // Async-signal-safe: the saved mode back, colours reset, cursor shown; the
 // reset is written without waiting, for a terminal that takes nothing would

@@ -236,8 +236,13 @@ std::string ConsoleNamed();
 bool ConsoleOpen(bool stdioIsLine);
 void ConsoleClose();
 bool ConsoleActive();
-// Mirrors the local screen onto the terminal, sending only changed cells.
+// Mirrors the local screen onto the terminal, sending only changed cells;
+// after a resize or SIGWINCH, everything on a cleared terminal. Nothing is
+// drawn past the terminal's edge.
 void ConsoleRender();
+// The next frame draws everything again, for something else wrote on the
+// terminal (the sysop's shell, the local display coming back).
+void ConsoleRepaint();
 // Gives the terminal back in its own mode (for the sysop's shell) and takes
 // it again afterwards, redrawing everything.
 void ConsoleSuspend();
@@ -246,10 +251,19 @@ void ConsoleResume();
 int ConsoleInputFd();
 // Code page 437 to UTF-8, all 256 codes (1-31 and 127 as the PC's glyphs).
 std::string Cp437ToUtf8(uint8_t ch);
-// The character-set rule for everything the door's programs draw: true when
-// the terminal (or whatever reads the output) takes UTF-8, from
-// VANTOR_CHARSET or else the user's locale; false means the PC's own bytes.
-bool OutputCharsetIsUtf8();
+// The character sets a terminal (or whatever reads the output) may take.
+enum class Charset { Utf8, Cp437, Ascii };
+// The character-set rule for everything the door's programs draw:
+// VANTOR_CHARSET names it (utf8, utf-8, cp437, ascii, any letter case; an
+// unknown value is said once on stderr), else the user's locale: UTF-8, or
+// ASCII, which every terminal shows.
+Charset OutputCharset();
+// PC text as `charset` shows it: UTF-8 glyphs, the PC's own bytes, or the
+// nearest ASCII for codes 128-255 (codes below 128 as they are).
+std::string CharsetText(Charset charset, std::string_view pcText);
+// Tests: closes the terminal and forgets what is said once a run (an
+// unknown VANTOR_CHARSET, the note on a small terminal).
+void ResetConsoleTerminal();
 
 // ---------------------------------------------------------------------------
 // keyboard.cpp: PC key codes from terminal key sequences
@@ -399,6 +413,8 @@ void SerialRestoreModeNow();
 void ConsoleRestoreModeNow();
 // console-terminal.cpp: the descriptor the renderer writes to (-1 when none).
 int ConsoleOutputFd();
+// signals.cpp: SIGWINCH arrived since the last call (the renderer asks).
+bool TakeWindowResized();
 // signals.cpp: SIGHUP, SIGPIPE or SIGTERM arrived; the read end of the pipe
 // the handlers write to (-1 before InstallSignalHandlers), and emptying it.
 bool SignalCarrierLost();

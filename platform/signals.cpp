@@ -4,7 +4,9 @@
 // the system) asking the door to end: each sets flags that the line and the
 // door read between steps, so the door ends the orderly way with its drop
 // file written. The handlers also write a byte to a pipe that waiting polls,
-// so a signal ends a wait at once. The sysop's interrupt, quit and suspend
+// so a signal ends a wait at once. SIGWINCH (the sysop's terminal changed its
+// size) sets a flag that the renderer takes at its next frame, and wakes the
+// wait so that the frame comes at once. The sysop's interrupt, quit and suspend
 // keys are ignored. A crash gives both terminals their modes back before
 // the default action (a core dump) runs.
 #include <fcntl.h>
@@ -19,6 +21,7 @@ namespace {
 
 volatile sig_atomic_t carrierLostFlag = 0;
 volatile sig_atomic_t terminationFlag = 0;
+volatile sig_atomic_t windowResizedFlag = 0;
 int wakePipe[2] = {-1, -1};
 
 // Wakes a wait; errno is kept for the code the signal interrupted.
@@ -43,6 +46,12 @@ void OnHangUp(int) {
 void OnTerminate(int) {
   carrierLostFlag = 1;
   terminationFlag = 1;
+  WakeWaiter();
+}
+
+// SIGWINCH: the sysop's terminal has a new size; the next frame redraws.
+void OnWindowResized(int) {
+  windowResizedFlag = 1;
   WakeWaiter();
 }
 
@@ -75,10 +84,18 @@ void InstallSignalHandlers() {
   Handle(SIGHUP, OnHangUp, SA_RESTART);
   Handle(SIGPIPE, OnHangUp, SA_RESTART);
   Handle(SIGTERM, OnTerminate, SA_RESTART);
+  Handle(SIGWINCH, OnWindowResized, SA_RESTART);
   for (int ignored : {SIGINT, SIGQUIT, SIGTSTP}) Handle(ignored, SIG_IGN, 0);
   for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     Handle(fatal, OnFatal, SA_NODEFER | SA_RESETHAND);
   }
+}
+
+// True once after SIGWINCH arrived.
+bool TakeWindowResized() {
+  if (windowResizedFlag == 0) return false;
+  windowResizedFlag = 0;
+  return true;
 }
 
 // True once SIGHUP, SIGPIPE or SIGTERM arrived.
@@ -88,6 +105,7 @@ bool TerminationRequested() { return terminationFlag != 0; }
 void ClearSignalFlags() {
   carrierLostFlag = 0;
   terminationFlag = 0;
+  windowResizedFlag = 0;
   DrainSignalWakeFd();
 }
 

@@ -1,8 +1,8 @@
 // The converter's screen: the PC screen operations it uses (clear, cursor
 // position, colour, teletype text) written straight to standard output. On a
 // terminal they become ANSI sequences. PC characters follow the door's own
-// character-set rule (OutputCharsetIsUtf8: VANTOR_CHARSET, else the
-// locale), on a terminal and in a pipe alike. When standard output is not a
+// character-set rule (OutputCharset: VANTOR_CHARSET, else the locale:
+// UTF-8 or ASCII), on a terminal and in a pipe alike. When standard output is not a
 // terminal only the text goes out, so a redirected run leaves a readable
 // record of what was shown.
 #include <unistd.h>
@@ -18,7 +18,7 @@ namespace {
 enum class OutputForm { Plain, Ansi };
 
 OutputForm outputForm = OutputForm::Plain;
-bool outputUtf8 = false;
+Charset outputCharset = Charset::Ascii;
 
 // PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
 // white) as ANSI colour digits; the PC's bit order differs from ANSI's.
@@ -35,7 +35,7 @@ void WriteRaw(std::string_view bytes) {
 // Plain text unless standard output is a terminal; the character set by the door's rule.
 void OpenScreenOutput() {
   outputForm = isatty(STDOUT_FILENO) == 0 ? OutputForm::Plain : OutputForm::Ansi;
-  outputUtf8 = OutputCharsetIsUtf8();
+  outputCharset = OutputCharset();
 }
 
 bool ScreenOutputIsTerminal() { return outputForm != OutputForm::Plain; }
@@ -66,17 +66,8 @@ void SetOutputColour(int colour) {
   WriteRaw(sgr);
 }
 
-// PC text, translated to UTF-8 when the terminal expects it.
-void PrintOutput(std::string_view text) {
-  if (!outputUtf8) {
-    WriteRaw(text);
-    return;
-  }
-  std::string utf8;
-  utf8.reserve(text.size() * 2);
-  for (char c : text) utf8 += Cp437ToUtf8(static_cast<uint8_t>(c));
-  WriteRaw(utf8);
-}
+// PC text in the output's character set.
+void PrintOutput(std::string_view text) { WriteRaw(CharsetText(outputCharset, text)); }
 
 // The terminal's line discipline turns the LF into CR LF on the screen.
 void PrintOutputLine(std::string_view text) {

@@ -2,10 +2,10 @@
 # Installs the Debian packages the build and the tests need, when missing:
 # the compiler and build tools, GoogleTest, and for the Debian package that
 # `make test` builds and checks, dpkg-dev (dpkg-shlibdeps), file, man-db and
-# lintian.
+# lintian; libvterm-dev, the terminal model the tests judge screens with.
 set -eu
 need=""
-for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev dpkg-dev file man-db lintian; do
+for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev libvterm-dev dpkg-dev file man-db lintian; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 [ -n "$need" ] || exit 0

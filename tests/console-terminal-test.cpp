@@ -6,17 +6,22 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
+#include "support/terminal-model.h"
 #include "support/test-support.h"
 
 namespace {
@@ -89,6 +94,15 @@ class ConsoleTerminalTest : public ::testing::Test {
   }
   // What the terminal received, until it stays quiet for a moment.
   std::string Received() { return ReadUntilQuiet(master_, 100); }
+  // Draws a frame while the terminal reads it (a whole frame of many
+  // colours is more than a pty holds), and gives what it received.
+  std::string Rendered() {
+    std::string received;
+    std::thread reader([&] { received = ReadUntilQuiet(master_, 100); });
+    ConsoleRender();
+    reader.join();
+    return received;
+  }
   termios SlaveMode() const {
     termios mode{};
     tcgetattr(slave_, &mode);
@@ -232,45 +246,250 @@ TEST_F(ConsoleTerminalTest, ATerminalThatTakesNothingNeverStopsTheDoor) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the screen was not drawn whole once the terminal read again";
 }
 
-TEST_F(ConsoleTerminalTest, RawBytesGoToATerminalThatIsNotUtf8) {
-  setenv("LC_ALL", "C", 1);
-  ASSERT_TRUE(ConsoleOpen(false));
-  ScreenPrint("\xc9\xcd\x01");
-  ConsoleRender();
-  std::string first = Received();
-  EXPECT_NE(first.find("\xc9\xcd"), std::string::npos);
-  EXPECT_EQ(first.find("╔"), std::string::npos);
-  EXPECT_EQ(first.find('\x01'), std::string::npos) << "no control codes reach the terminal";
+// What stderr gets while `body` runs.
+std::string StderrOf(const std::function<void()>& body) {
+  std::fflush(stderr);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  int saved = dup(STDERR_FILENO);
+  dup2(pipeFds[1], STDERR_FILENO);
+  close(pipeFds[1]);
+  body();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text = ReadUntilQuiet(pipeFds[0], 20);
+  close(pipeFds[0]);
+  return text;
 }
 
-// A door started without a locale (a BBS run as a service) is told the
-// terminal's character set outright; the setting wins over the locale.
-TEST_F(ConsoleTerminalTest, TheCharsetSettingWinsOverTheLocale) {
+// Frames, a block, a shade, an accented letter and a control code's glyph.
+const std::string kPcGlyphs = "\xc9\xcd\xbb\xdb\xb0\x82\x01";
+
+enum class Drawn { Utf8, Ascii, Cp437 };
+
+// A door started without a locale (LANG=C, a BBS run as a service) is told
+// the terminal's character set by VANTOR_CHARSET in any letter case; an
+// unknown value is named once on stderr and the locale decides, as it does
+// without the setting: UTF-8, or the nearest ASCII.
+TEST_F(ConsoleTerminalTest, VantorCharsetOrTheLocaleNamesTheTerminalsCharacterSet) {
   const struct {
     int line;
     const char* locale;
-    const char* charset;
-    bool utf8;
+    const char* charset;  // nullptr: unset
+    Drawn drawn;
+    bool named;           // said on stderr
   } rows[] = {
-      {__LINE__, "C", "utf8", true},
-      {__LINE__, "C", "UTF-8", true},
-      {__LINE__, "C.UTF-8", "cp437", false},
-      {__LINE__, "C", "something else", false},  // unknown: the locale decides
+      {__LINE__, "C", "utf8", Drawn::Utf8, false},
+      {__LINE__, "C", "UTF8", Drawn::Utf8, false},
+      {__LINE__, "C", "utf-8", Drawn::Utf8, false},
+      {__LINE__, "C", "UTF-8", Drawn::Utf8, false},
+      {__LINE__, "C", "Utf-8", Drawn::Utf8, false},
+      {__LINE__, "C", "cp437", Drawn::Cp437, false},
+      {__LINE__, "C", "CP437", Drawn::Cp437, false},
+      {__LINE__, "C", "ascii", Drawn::Ascii, false},
+      {__LINE__, "C", "ASCII", Drawn::Ascii, false},
+      {__LINE__, "C", "AsCiI", Drawn::Ascii, false},
+      {__LINE__, "C.UTF-8", "ascii", Drawn::Ascii, false},  // the setting wins over the locale
+      {__LINE__, "C.UTF-8", "cp437", Drawn::Cp437, false},
+      {__LINE__, "C", nullptr, Drawn::Ascii, false},        // no UTF-8 locale: ASCII
+      {__LINE__, "C.UTF-8", nullptr, Drawn::Utf8, false},
+      {__LINE__, "C", "latin1", Drawn::Ascii, true},        // unknown: the locale decides
+      {__LINE__, "C.UTF-8", "vt100", Drawn::Utf8, false},   // and is named once a run only
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.line);
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line);
     setenv("LC_ALL", row.locale, 1);
-    setenv("VANTOR_CHARSET", row.charset, 1);
-    ASSERT_TRUE(ConsoleOpen(false));
-    ScreenWriteCell(1, 1, 0xC9, 7);
+    if (row.charset != nullptr) {
+      setenv("VANTOR_CHARSET", row.charset, 1);
+    } else {
+      unsetenv("VANTOR_CHARSET");
+    }
+    bool opened = false;
+    std::string said = StderrOf([&] { opened = ConsoleOpen(false); });
+    ASSERT_TRUE(opened);
+    if (row.named) {
+      EXPECT_EQ(said, "VANTOR_CHARSET=latin1 is none of utf8, utf-8, cp437, ascii; the locale decides\n");
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    ScreenPrint(kPcGlyphs);
     ConsoleRender();
     std::string sent = Received();
-    EXPECT_EQ(sent.find("╔") != std::string::npos, row.utf8) << sent;
-    EXPECT_EQ(sent.find('\xc9') != std::string::npos && sent.find("╔") == std::string::npos, !row.utf8);
+    TerminalModel terminal(25, 80);
+    terminal.Feed(sent);
+    switch (row.drawn) {
+      case Drawn::Utf8:
+        EXPECT_EQ(terminal.Row(1), "╔═╗█░é☺");
+        break;
+      case Drawn::Ascii:
+        EXPECT_EQ(terminal.Row(1), "+-+##e@");
+        for (char c : sent) EXPECT_LT(uint8_t(c), 0x80) << "ASCII alone";
+        break;
+      case Drawn::Cp437:
+        // A terminal with the PC's own font: its bytes as they are.
+        EXPECT_NE(sent.find("\xc9\xcd\xbb\xdb\xb0\x82@"), std::string::npos);
+        EXPECT_EQ(sent.find("╔"), std::string::npos);
+        break;
+    }
+    EXPECT_EQ(sent.find('\x01'), std::string::npos) << "no control codes reach the terminal";
     ConsoleClose();
+    Received();
     ResetLocalScreen();
   }
   unsetenv("VANTOR_CHARSET");
+}
+
+// Gives the terminal a size, as a terminal window does.
+void SetTerminalSize(int fd, int rows, int cols) {
+  winsize size{};
+  size.ws_row = uint16_t(rows);
+  size.ws_col = uint16_t(cols);
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
+// A local screen where every cell tells its place: letters, PC glyphs and
+// a colour per cell; the status rows have their own.
+void FillScreenWithAPattern() {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      uint8_t ch = row > 23 ? uint8_t("0123456789"[col % 10]) : uint8_t('A' + (row * 3 + col) % 26);
+      if (col % 9 == 0) ch = uint8_t(0xb0 + row % 48);  // frames, shades, blocks
+      uint8_t attr = uint8_t(1 + (row + col) % 15 + ((row % 8) << 4));
+      ScreenWriteCell(row, col, ch, attr);
+    }
+  }
+}
+
+// Scribbles over the whole of a terminal model, as a terminal that reflows
+// its lines on a resize, or another program, would.
+void Scribble(TerminalModel& terminal) {
+  std::string scribble = "\x1b[0;35;42m";
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    scribble += "\x1b[" + std::to_string(row) + ";1H" + std::string(size_t(terminal.cols()), '%');
+  }
+  terminal.Feed(scribble + "\x1b[0m");
+}
+
+// The terminal shows the local screen's cells that fit, in their colours,
+// at its top left, and nothing outside them; a model larger than the
+// terminal shows whatever would have been drawn past its edge or wrapped.
+testing::AssertionResult ShowsTheScreenAndNothingElse(const TerminalModel& terminal,
+                                                      const TerminalModel& larger) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int col = 1; col <= terminal.cols(); ++col) {
+      uint32_t shown = terminal.Char(row, col);
+      std::string glyph = shown == 0 ? " " : Utf8(shown);
+      bool inside = row <= kScreenRows && col <= kScreenCols;
+      Cell cell = ScreenReadCell(row, col);
+      std::string wanted = inside ? Cp437ToUtf8(cell.ch) : " ";
+      if (glyph != wanted) {
+        return testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << glyph
+                                           << "\", not \"" << wanted << "\"\n" << terminal.All();
+      }
+      if (inside && terminal.Attribute(row, col) != cell.attr) {
+        return testing::AssertionFailure() << "row " << row << " col " << col << " in colours "
+                                           << terminal.Attribute(row, col) << ", not " << int(cell.attr);
+      }
+    }
+  }
+  for (int row = 1; row <= larger.rows(); ++row) {
+    for (int col = 1; col <= larger.cols(); ++col) {
+      if (row <= terminal.rows() && col <= terminal.cols()) continue;
+      // The terminal's last cell is drawn by inserting a blank before it,
+      // which on the larger model pushes the old last cell one further.
+      if (row == terminal.rows() && col == terminal.cols() + 1) continue;
+      uint32_t shown = larger.Char(row, col);
+      if (shown != 0 && shown != ' ') {
+        return testing::AssertionFailure() << "drawn outside the terminal at row " << row << " col "
+                                           << col << "\n" << larger.All();
+      }
+    }
+  }
+  if (terminal.ScrolledLines() != 0 || larger.ScrolledLines() != 0) {
+    return testing::AssertionFailure() << "the terminal scrolled";
+  }
+  return testing::AssertionSuccess();
+}
+
+// The sysop's terminal at the sizes sysops have (80 x 24 of xterm, PuTTY
+// and ssh; the PC's 80 x 25; a larger window; a narrow one), resized from
+// one to the next: each frame shows what fits and nothing past the edge,
+// and a new size or SIGWINCH repaints everything, whatever the terminal
+// made of its old picture.
+TEST_F(ConsoleTerminalTest, ShowsWhatFitsAndRepaintsInFullOnAResize) {
+  InstallSignalHandlers();
+  const struct {
+    int line;
+    int rows, cols;
+    bool signal;  // SIGWINCH tells of it (else the frame finds it)
+  } sizes[] = {
+      {__LINE__, 24, 80, false},  // the first frame
+      {__LINE__, 25, 80, true},
+      {__LINE__, 30, 100, true},
+      {__LINE__, 24, 80, true},
+      {__LINE__, 20, 60, false},  // rows 1-20 only, cut at column 60
+      {__LINE__, 24, 80, true},
+      {__LINE__, 24, 80, true},   // no new size (tmux attached again): repainted all the same
+  };
+  SetTerminalSize(master_, sizes[0].rows, sizes[0].cols);
+  ASSERT_TRUE(ConsoleOpen(false));
+  FillScreenWithAPattern();
+  TerminalModel terminal(sizes[0].rows, sizes[0].cols);
+  TerminalModel larger(sizes[0].rows + 6, sizes[0].cols + 6);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << "row of line " << size.line << ": " << size.cols << " x " << size.rows);
+    SetTerminalSize(master_, size.rows, size.cols);
+    terminal.Resize(size.rows, size.cols);
+    larger.Resize(size.rows + 6, size.cols + 6);
+    if (size.line != sizes[0].line) {
+      Scribble(terminal);
+      Scribble(larger);
+      larger.Feed("\x1b[2J");  // outside the terminal is the test's, and blank
+    }
+    if (size.signal) raise(SIGWINCH);
+    std::string sent = Rendered();
+    terminal.Feed(sent);
+    larger.Feed(sent);
+    EXPECT_TRUE(ShowsTheScreenAndNothingElse(terminal, larger));
+    // A change after the repaint is sent alone, and lands where it belongs.
+    ScreenWriteCell(2, 3, 0xc9, 0x1e);
+    ScreenWriteCell(kScreenRows, kScreenCols, 'Z', 0x4f);
+    std::string change = Rendered();
+    EXPECT_LT(change.size(), 80u) << "only the change";
+    terminal.Feed(change);
+    larger.Feed(change);
+    EXPECT_TRUE(ShowsTheScreenAndNothingElse(terminal, larger));
+    FillScreenWithAPattern();
+    std::string back = Rendered();
+    terminal.Feed(back);
+    larger.Feed(back);
+  }
+  // The cursor waits inside the terminal even when the screen's is below it.
+  ScreenMoveCursor(25, 80);
+  terminal.Feed(Rendered());
+  EXPECT_EQ(terminal.CursorRow(), 24);
+  EXPECT_EQ(terminal.CursorCol(), 80);
+}
+
+// Once a run, when the door gives the terminal up, a sysop whose terminal
+// was smaller than 80 x 25 is told that one of that size shows it all.
+TEST_F(ConsoleTerminalTest, ASmallTerminalIsToldOnceThatEightyByTwentyFiveShowsAll) {
+  const std::string note = "This terminal is 80 x 24: one of 80 x 25 shows all of the door's screen.";
+  SetTerminalSize(master_, 24, 80);
+  ASSERT_TRUE(ConsoleOpen(false));
+  ConsoleRender();
+  std::string first = Received();
+  EXPECT_EQ(first.find("This terminal"), std::string::npos) << "not over the picture";
+  ConsoleClose();
+  TerminalModel terminal(24, 80);
+  terminal.Feed(first + Received());
+  EXPECT_EQ(terminal.Row(24), "") << terminal.All();
+  EXPECT_EQ(terminal.Row(23), note) << terminal.All();
+  ASSERT_TRUE(ConsoleOpen(false));
+  ConsoleRender();
+  ConsoleClose();
+  EXPECT_EQ(Received().find("This terminal"), std::string::npos) << "said once";
 }
 
 TEST_F(ConsoleTerminalTest, RawModeIsUndoneOnCloseAndWhileSuspended) {

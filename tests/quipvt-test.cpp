@@ -114,7 +114,8 @@ TEST_F(QuipvtTest, APipeGetsThePcCharactersByTheDoorsCharacterSetRule) {
       {__LINE__, {{"LC_ALL", "C.UTF-8"}}, "\xC3\x9F"},                    // a UTF-8 locale
       {__LINE__, {{"VANTOR_CHARSET", "utf8"}}, "\xC3\x9F"},                // said outright
       {__LINE__, {{"LC_ALL", "C.UTF-8"}, {"VANTOR_CHARSET", "cp437"}}, "\xE1"},  // a PC font
-      {__LINE__, {}, "\xE1"},                                               // no locale: the PC's bytes
+      {__LINE__, {{"VANTOR_CHARSET", "ASCII"}}, "B"},                      // the nearest ASCII
+      {__LINE__, {}, "B"},                                   // no locale: the nearest ASCII, no raw bytes
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);

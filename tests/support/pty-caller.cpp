@@ -27,11 +27,11 @@ double MonotonicSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Opens a pty pair at 80 x 25; the slave in raw mode unless `cooked`.
-void OpenPty(int& master, int& slave, bool cooked) {
+// Opens a pty pair of rows x cols; the slave in raw mode unless `cooked`.
+void OpenPty(int& master, int& slave, bool cooked, int rows = 25, int cols = 80) {
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
   }
@@ -125,6 +125,13 @@ void PtyEnd::Drain(double seconds) {
   }
 }
 
+void PtyEnd::SetSize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (fd_ >= 0) ioctl(fd_, TIOCSWINSZ, &size);
+}
+
 DoorProcess::DoorProcess(const DoorLaunch& launch) {
   int lineMaster = -1, lineSlave = -1;
   if (launch.line == DoorLaunch::Line::Socket) {
@@ -137,7 +144,7 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
     OpenPty(lineMaster, lineSlave, launch.cookedLine);
   }
   int sysopMaster = -1, sysopSlave = -1;
-  if (launch.sysopTerminal) OpenPty(sysopMaster, sysopSlave, false);
+  if (launch.sysopTerminal) OpenPty(sysopMaster, sysopSlave, false, launch.sysopRows, launch.sysopCols);
   int errPipe[2];
   if (pipe(errPipe) != 0) throw std::runtime_error("pipe");
 

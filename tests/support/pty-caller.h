@@ -27,6 +27,9 @@ struct DoorLaunch {
   // that is nullopt.
   bool sysopTerminal = false;
   std::optional<std::string> console = "none";
+  // The size of the sysop's terminal (the caller's pty is 80 x 25).
+  int sysopRows = 25;
+  int sysopCols = 80;
   std::vector<std::pair<std::string, std::string>> environment;  // extra variables
 };
 
@@ -46,6 +49,10 @@ class PtyEnd {
   bool WaitFor(const std::string& text, double seconds = 10);
   // Reads whatever arrives within `seconds`.
   void Drain(double seconds);
+  // Gives the pty a new size, as a terminal window resized does (the
+  // program is told by SIGWINCH only where the pty is its controlling
+  // terminal).
+  void SetSize(int rows, int cols);
   // Everything received so far, and what arrived since the last mark.
   const std::string& Output() const { return output_; }
   std::string SinceMark() const { return output_.substr(mark_); }

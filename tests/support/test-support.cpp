@@ -21,6 +21,7 @@ void ResetDoorState() {
   setenv("VANTOR_CONSOLE", "none", 1);
   ConsoleNameLocalStdio(false);
   UseTestClock(2026, 12, 21, 10 * 3600.0);
+  ResetConsoleTerminal();
   ResetLocalScreen();
   ResetKeyboard();
   KeyboardUseInjectedSysop(true);  // the tests' injected keys are the sysop's
