@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -108,6 +109,9 @@ class SysopTerminalEndToEnd : public ::testing::Test {
     for (int row = 1; row <= larger->rows(); ++row) {
       for (int col = 1; col <= larger->cols(); ++col) {
         if (row <= screen->rows() && col <= screen->cols()) continue;
+        // The terminal's last cell is drawn by inserting a blank before it,
+        // which on the larger model pushes the old last cell one further.
+        if (row == screen->rows() && col == screen->cols() + 1) continue;
         uint32_t c = larger->Char(row, col);
         if (c != 0 && c != ' ') {
           return testing::AssertionFailure() << "drawn outside the terminal at row " << row << " col "
@@ -224,6 +228,75 @@ TEST_F(SysopTerminalEndToEnd, TheLocalDisplayComesBackRepaintedInFull) {
   EXPECT_TRUE(Clean());
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen->Row(row), "") << "row " << row << " is blank on both";
   Finish();
+}
+
+enum class Drawn { Utf8, Ascii, Cp437 };
+
+// Super Slambo's title screen (frames and the logo's blocks) on the sysop's
+// terminal of a door started with LANG=C, as a BBS run as a service starts
+// it: VANTOR_CHARSET names the character set in any letter case; an unknown
+// value is named once on stderr and the locale (no UTF-8: ASCII) decides.
+TEST(SysopCharsetEndToEnd, LangCWithEachCharsetSetting) {
+  const struct {
+    int line;
+    const char* charset;  // nullptr: unset
+    Drawn drawn;
+  } rows[] = {
+      {__LINE__, "utf8", Drawn::Utf8},   {__LINE__, "UTF8", Drawn::Utf8},
+      {__LINE__, "utf-8", Drawn::Utf8},  {__LINE__, "UTF-8", Drawn::Utf8},
+      {__LINE__, "cp437", Drawn::Cp437}, {__LINE__, "Cp437", Drawn::Cp437},
+      {__LINE__, "ascii", Drawn::Ascii}, {__LINE__, "ASCII", Drawn::Ascii},
+      {__LINE__, nullptr, Drawn::Ascii}, {__LINE__, "latin-1", Drawn::Ascii},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line);
+    ScratchDirectory scratch;
+    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
+      scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
+    }
+    scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
+    scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+                                           "CHAMPS.ASC", "Y", "0", "10", "Y"}));
+    scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+    DoorLaunch launch;
+    launch.program = SLAMBO_BIN;
+    launch.arguments = {"slambo.cfg"};
+    launch.directory = scratch.path();
+    launch.line = DoorLaunch::Line::Stdio;
+    launch.sysopTerminal = true;
+    launch.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+    if (row.charset != nullptr) launch.environment.push_back({"VANTOR_CHARSET", row.charset});
+    DoorProcess door(launch);
+    ASSERT_TRUE(door.caller().WaitFor("\x1b[6n")) << door.caller().Output();
+    door.caller().Send("\x1b[1;1R");
+    ASSERT_TRUE(door.caller().WaitFor("> to Exit")) << door.caller().Output();
+    door.sysop().Drain(0.3);
+    const std::string& sent = door.sysop().Output();
+    TerminalModel screen(25, 80);
+    screen.Feed(sent);
+    switch (row.drawn) {
+      case Drawn::Utf8:
+        EXPECT_TRUE(screen.Shows("██") && screen.Shows("══")) << screen.All();
+        break;
+      case Drawn::Ascii:
+        EXPECT_TRUE(screen.Shows("##") && screen.Shows("--")) << screen.All();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](char c) { return uint8_t(c) >= 0x80; }), 0)
+            << "ASCII alone";
+        break;
+      case Drawn::Cp437:
+        EXPECT_NE(sent.find("\xdb\xdb"), std::string::npos) << "the PC's own bytes";
+        EXPECT_EQ(sent.find("█"), std::string::npos);
+        break;
+    }
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.WaitExit(), 0);
+    std::string said = door.Stderr();
+    if (row.charset != nullptr && row.line == rows[9].line) {
+      EXPECT_EQ(said, "VANTOR_CHARSET=latin-1 is none of utf8, utf-8, cp437, ascii; the locale decides\n");
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ std::string TerminalModel::Row(int row) const {
   return text;
 }
 
+std::string TerminalModel::Text(int row, int firstCol, int lastCol) const {
+  std::string text;
+  for (int col = firstCol; col <= lastCol; ++col) {
+    uint32_t c = Char(row, col);
+    text += c == 0 ? " " : Utf8(c);
+  }
+  return text;
+}
+
 std::string TerminalModel::All() const {
   std::string text;
   for (int row = 1; row <= rows_; ++row) text += Row(row) + "\n";

@@ -33,6 +33,8 @@ class TerminalModel {
   int Attribute(int row, int col) const;
   // The row as UTF-8 text without its trailing blanks.
   std::string Row(int row) const;
+  // The cells firstCol..lastCol of a row as UTF-8 text, blanks kept.
+  std::string Text(int row, int firstCol, int lastCol) const;
   // Every row, one per line (for failure messages).
   std::string All() const;
   // True when `text` is on some row.
