@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "support/pty-caller.h"
 #include "support/terminal-model.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -49,14 +50,8 @@ class CallerKeysEndToEnd : public ::testing::Test {
 };
 
 TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtATextPrompt) {
-  scratch.Write("door.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
   scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"door.cfg"};
-  launch.directory = scratch.path();
-  launch.line = DoorLaunch::Line::Stdio;
-  DoorProcess door(launch);
+  DoorProcess door(TestDoorLaunch(scratch, "DOOR.SYS"));
   PtyEnd& line = door.caller();
   ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output();
   line.Send("\x1b[12;40R");
@@ -87,19 +82,7 @@ std::string DoorSys() {
 }
 
 TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtTheHoldPromptPlayNoHold) {
-  for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
-    scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
-  }
-  scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-  scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
-                                         "CHAMPS.ASC", "Y", "0", "10", "Y"}));
-  scratch.Write("DOOR.SYS", DoorSys());
-  DoorLaunch launch;
-  launch.program = SLAMBO_BIN;
-  launch.arguments = {"slambo.cfg"};
-  launch.directory = scratch.path();
-  launch.line = DoorLaunch::Line::Stdio;
-  DoorProcess door(launch);
+  DoorProcess door(SlamboLaunch(scratch, DoorSys()));
   PtyEnd& line = door.caller();
   auto answer = [&](const std::string& prompt, const std::string& keys) {
     bool asked = line.WaitFor(prompt, 15);
@@ -145,12 +128,9 @@ std::string Door32SysWithSocket() {
 TEST_F(CallerKeysEndToEnd, TelnetCommandsOnASocketAreDroppedAnd255IsSentDoubled) {
   // A BBS name with a 255 in it (the PC's no-break space) reaches the
   // caller in the farewell.
-  scratch.Write("door.cfg", CrLfLines({"DOOR32.SYS", "Harbor\xff" "BBS", "Jane", "Doe"}));
   scratch.Write("DOOR32.SYS", Door32SysWithSocket());
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"door.cfg"};
-  launch.directory = scratch.path();
+  DoorLaunch launch = TestDoorLaunch(scratch, "DOOR32.SYS");
+  scratch.Write("slambo.cfg", CrLfLines({"DOOR32.SYS", "Harbor\xff" "BBS", "Jane", "Doe"}));
   launch.line = DoorLaunch::Line::Socket;
   launch.socketFd = 5;
   DoorProcess door(launch);

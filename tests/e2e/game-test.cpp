@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -35,16 +36,6 @@ std::string DoorSys(bool ansi) {
 
 class GameEndToEnd : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
-      scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
-    }
-    scratch.Write("COMMENT.DAT",
-                  ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-    scratch.Write("slambo.cfg", Lines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
-                                       "CHAMPS.ASC", "Y", "0", "10", "Y"}));
-    scratch.Write("DOOR.SYS", DoorSys(GetParam()));
-  }
 
   // Marks, sends, and waits for the text.
   static bool Answer(PtyEnd& line, const std::string& wanted, const std::string& keys) {
@@ -59,12 +50,7 @@ class GameEndToEnd : public ::testing::TestWithParam<bool> {
 
 TEST_P(GameEndToEnd, WholeGame) {
   const bool ansi = GetParam();
-  DoorLaunch launch;
-  launch.program = SLAMBO_BIN;
-  launch.arguments = {"slambo.cfg"};
-  launch.directory = scratch.path();
-  launch.line = DoorLaunch::Line::Stdio;
-  DoorProcess door(launch);
+  DoorProcess door(SlamboLaunch(scratch, DoorSys(ansi)));
   PtyEnd& line = door.caller();
 
   // The ANSI probe, answered by an ANSI terminal only.

@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -326,15 +327,10 @@ INSTANTIATE_TEST_SUITE_P(HangUpOrSighup, CarrierEndToEnd, ::testing::Bool());
 // Super Slambo itself: the caller hangs up as soon as the match screen
 // starts to arrive.
 TEST_F(SysopConsoleEndToEnd, HangingUpDuringTheMatchScreenEndsTheGame) {
-  for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
-    scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
-  }
-  scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-  scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
-                                         "CHAMPS.ASC", "Y", "0", "10", "Y"}));
   DoorLaunch launch = Launch();
-  launch.program = SLAMBO_BIN;
-  launch.arguments = {"slambo.cfg"};
+  DoorLaunch game = SlamboLaunch(scratch, FixtureBytes("core/DOOR.SYS"));
+  launch.program = game.program;
+  launch.arguments = game.arguments;
   DoorProcess process(launch);
   PtyEnd& line = process.caller();
   auto answer = [&](const std::string& prompt, const std::string& keys) {

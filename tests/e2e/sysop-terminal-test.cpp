@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "support/pty-caller.h"
 #include "support/terminal-model.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -39,17 +40,11 @@ std::string Scribble(int rows, int cols) {
 
 class SysopTerminalEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch.Write("door.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
-    scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
-  }
+  void SetUp() override { scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS")); }
 
   // Starts the door with the sysop's terminal at rows x cols.
   void Start(int rows, int cols) {
-    DoorLaunch launch;
-    launch.program = TEST_DOOR_BIN;
-    launch.arguments = {"door.cfg"};
-    launch.directory = scratch.path();
+    DoorLaunch launch = TestDoorLaunch(scratch, "DOOR.SYS");
     launch.line = DoorLaunch::Line::Stdio;
     launch.sysopTerminal = true;
     launch.sysopRows = rows;
@@ -251,18 +246,7 @@ TEST(SysopCharsetEndToEnd, LangCWithEachCharsetSetting) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line);
     ScratchDirectory scratch;
-    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
-      scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
-    }
-    scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-    scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
-                                           "CHAMPS.ASC", "Y", "0", "10", "Y"}));
-    scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
-    DoorLaunch launch;
-    launch.program = SLAMBO_BIN;
-    launch.arguments = {"slambo.cfg"};
-    launch.directory = scratch.path();
-    launch.line = DoorLaunch::Line::Stdio;
+    DoorLaunch launch = SlamboLaunch(scratch, FixtureBytes("core/DOOR.SYS"));
     launch.sysopTerminal = true;
     launch.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
     if (row.charset != nullptr) launch.environment.push_back({"VANTOR_CHARSET", row.charset});

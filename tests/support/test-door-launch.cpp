@@ -1,5 +1,8 @@
-// The launch of the test door with a drop file, for the end-to-end drop-file tests.
+// The launches of the test door with a drop file, for the end-to-end
+// drop-file tests, and of Super Slambo in a game directory of its own.
 #include "support/test-door-launch.h"
+
+#include "platform/platform.h"
 
 DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dropFile) {
   scratch.Write("slambo.cfg", CrLfLines({dropFile, "Harbor BBS", "Jane", "Doe"}));
@@ -7,5 +10,21 @@ DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dr
   launch.program = TEST_DOOR_BIN;
   launch.arguments = {"slambo.cfg"};
   launch.directory = scratch.path();
+  return launch;
+}
+
+DoorLaunch SlamboLaunch(const ScratchDirectory& scratch, const std::string& doorSys) {
+  for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
+    scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
+  }
+  scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
+  scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+                                         "CHAMPS.ASC", "Y", "0", "10", "Y"}));
+  scratch.Write("DOOR.SYS", doorSys);
+  DoorLaunch launch;
+  launch.program = SLAMBO_BIN;
+  launch.arguments = {"slambo.cfg"};
+  launch.directory = scratch.path();
+  launch.line = DoorLaunch::Line::Stdio;
   return launch;
 }
