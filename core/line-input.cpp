@@ -27,6 +27,37 @@ InputState input;
 
 namespace {
 
+constexpr double kSecondsPerDay = 86400;
+constexpr int kShortestKeyTimeout = 60;   // below this the limit is 300 s
+constexpr int kDefaultKeyTimeout = 300;
+// Idle windows (seconds, bounds included) in which the port is reset.
+struct IdleWindow {
+  double from, to;
+};
+constexpr IdleWindow kPortResetWindows[] = {{50, 55}, {110, 115}};
+
+// The longest single wait: a bound against anything unforeseen (a clock
+// step), not a poll interval.
+constexpr double kLongestWaitSeconds = 1.0;
+// While a lone Esc of the sysop's keyboard waits for the rest of its sequence.
+constexpr double kEscapeWaitSeconds = 0.025;
+
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;     // Backspace as many terminals send it
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+constexpr char kFirstTyped = 31;  // 31..127 are typed characters
+constexpr char kLastTyped = 127;
+
+// Local extended keys: character 0 + scan code.
+constexpr char kScanUp = 72;
+constexpr char kScanDown = 80;
+constexpr char kScanLeft = 75;
+constexpr char kScanRight = 77;
+constexpr char kScanHome = 71;
+
+constexpr int kTimeStepMinutes = 5;
+
 // ---------------------------------------------------------------------------
 // The caller's escape sequences
 
@@ -43,18 +74,16 @@ struct LineEscapeTransition {
   LineEscape next;
 };
 
-constexpr uint8_t kEscByte = 27;
-
 constexpr LineEscapeTransition kLineEscapeTable[] = {
-    {LineEscape::Ground, kEscByte, kEscByte, false, LineEscape::Escape},
+    {LineEscape::Ground, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},
     {LineEscape::Ground, 0, 255, true, LineEscape::Ground},
     {LineEscape::Escape, '[', '[', false, LineEscape::Csi},
     {LineEscape::Escape, 'O', 'O', false, LineEscape::Ss3},
-    {LineEscape::Escape, kEscByte, kEscByte, false, LineEscape::Escape},  // Esc again: starts over
+    {LineEscape::Escape, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},  // Esc again: starts over
     {LineEscape::Escape, 0, 255, false, LineEscape::Ground},   // ESC and one character: Alt keys
     {LineEscape::Csi, 0x20, 0x3f, false, LineEscape::Csi},     // parameters and intermediates
     {LineEscape::Csi, 0x40, 0x7e, false, LineEscape::Ground},  // the final byte
-    {LineEscape::Csi, kEscByte, kEscByte, false, LineEscape::Escape},
+    {LineEscape::Csi, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},
     {LineEscape::Csi, 0, 255, true, LineEscape::Ground},       // no sequence after all: the byte counts
     {LineEscape::Ss3, 0, 255, false, LineEscape::Ground},      // ESC O and one character
 };
@@ -103,37 +132,6 @@ void ResetInputState() {
 }
 
 namespace {
-
-constexpr double kSecondsPerDay = 86400;
-constexpr int kShortestKeyTimeout = 60;   // below this the limit is 300 s
-constexpr int kDefaultKeyTimeout = 300;
-// Idle windows (seconds, bounds included) in which the port is reset.
-struct IdleWindow {
-  double from, to;
-};
-constexpr IdleWindow kPortResetWindows[] = {{50, 55}, {110, 115}};
-
-// The longest single wait: a bound against anything unforeseen (a clock
-// step), not a poll interval.
-constexpr double kLongestWaitSeconds = 1.0;
-// While a lone Esc waits for the rest of its sequence.
-constexpr double kEscapeWaitSeconds = 0.025;
-
-constexpr char kBackspace = 8;
-constexpr char kDelete = 127;     // Backspace as many terminals send it
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-constexpr char kFirstTyped = 31;  // 31..127 are typed characters
-constexpr char kLastTyped = 127;
-
-// Local extended keys: character 0 + scan code.
-constexpr char kScanUp = 72;
-constexpr char kScanDown = 80;
-constexpr char kScanLeft = 75;
-constexpr char kScanRight = 77;
-constexpr char kScanHome = 71;
-
-constexpr int kTimeStepMinutes = 5;
 
 // Seconds from `since` to now, across midnight. Only a reading that went
 // back by more than half a day has passed midnight: a smaller step back is

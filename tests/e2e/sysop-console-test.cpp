@@ -31,7 +31,7 @@ const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "
 
 // Enough of a terminal to read the door's frames: cursor positions, clear,
 // CR and LF; colours and modes are skipped. The door writes single bytes
-// per cell here (the C locale), code page 437 as it is.
+// per cell here (the C locale draws the PC's characters as their nearest ASCII).
 class SysopScreen {
  public:
   SysopScreen() { Clear(); }
