@@ -118,6 +118,8 @@ TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtTheHoldPromptPlayNoHold) {
   // A hold key still plays its hold.
   line.Send("1");
   EXPECT_TRUE(line.WaitFor("You chose \"The Claw\"", 10)) << line.SinceMark();
+  EXPECT_EQ(line.SinceMark().find("You chose"), line.SinceMark().find("You chose \"The Claw\""))
+      << "the first hold played is the one typed";
 }
 
 // DOOR32.SYS of a BBS that hands over the telnet call's socket as handle 5.
