@@ -21,11 +21,11 @@ namespace {
 
 using QuipvtRun = ProgramRun;
 
-// QUIPVT in the current directory under the C locale (the PC's own bytes),
-// unless `environment` says otherwise.
+// QUIPVT in the current directory under the C locale with the PC's own bytes
+// (VANTOR_CHARSET=cp437), unless `environment` says otherwise.
 QuipvtRun RunQuipvt(const std::vector<std::string>& arguments,
                     std::vector<std::pair<std::string, std::string>> environment = {}) {
-  environment.insert(environment.begin(), {{"LC_ALL", "C"}, {"LANG", ""}, {"VANTOR_CHARSET", ""}});
+  environment.insert(environment.begin(), {{"LC_ALL", "C"}, {"LANG", ""}, {"VANTOR_CHARSET", "cp437"}});
   return RunProgram(QUIPVT_BIN, arguments, environment);
 }
 
@@ -111,11 +111,11 @@ TEST_F(QuipvtTest, APipeGetsThePcCharactersByTheDoorsCharacterSetRule) {
     std::vector<std::pair<std::string, std::string>> environment;
     std::string beta;
   } rows[] = {
-      {__LINE__, {{"LC_ALL", "C.UTF-8"}}, "\xC3\x9F"},                    // a UTF-8 locale
+      {__LINE__, {{"LC_ALL", "C.UTF-8"}, {"VANTOR_CHARSET", ""}}, "\xC3\x9F"},  // a UTF-8 locale
       {__LINE__, {{"VANTOR_CHARSET", "utf8"}}, "\xC3\x9F"},                // said outright
       {__LINE__, {{"LC_ALL", "C.UTF-8"}, {"VANTOR_CHARSET", "cp437"}}, "\xE1"},  // a PC font
       {__LINE__, {{"VANTOR_CHARSET", "ASCII"}}, "B"},                      // the nearest ASCII
-      {__LINE__, {}, "B"},                                   // no locale: the nearest ASCII, no raw bytes
+      {__LINE__, {{"VANTOR_CHARSET", ""}}, "B"},             // no locale: the nearest ASCII, no raw bytes
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
@@ -282,9 +282,10 @@ TEST_F(QuipvtTest, UsageScreenOnATerminalUsesItsColours) {
             std::string::npos);
 }
 
-TEST_F(QuipvtTest, WithoutAUtf8LocaleThePcCharactersGoOutAsTheyAre) {
+TEST_F(QuipvtTest, WithoutAUtf8LocaleThePcCharactersGoOutAsTheirNearestAscii) {
   const std::string screen = TerminalOutput({}, "C", scratch.path());
-  EXPECT_NE(screen.find("v.01\xE1"), std::string::npos);
+  EXPECT_NE(screen.find("v.01B\n"), std::string::npos);
+  EXPECT_EQ(screen.find("\xE1"), std::string::npos);
   EXPECT_EQ(screen.find("\xC3\x9F"), std::string::npos);
   EXPECT_NE(screen.find("\x1b[2J"), std::string::npos);
 }
