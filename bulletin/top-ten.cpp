@@ -88,7 +88,7 @@ void ShowList(std::string_view ask) {
     return;
   }
   ClearScreen();
-  std::vector<std::string> lines = ReadTextLines(ResolvePath(Trim(topTen.bulletinFileName)));
+  std::vector<std::string> lines = ReadTextLines(ResolvePath(Trim(topTen.bulletinFileName)), kNoLineLimit);
   for (int i = 0; i < kBulletinLineCount; ++i) {
     if (size_t(i) >= lines.size()) {
       ThrowRunTimeError(kErrInputPastEnd, topTen.bulletinFileName + ": " +

@@ -72,7 +72,7 @@ void RunShowFile(std::string_view fileName, int pauseAtEnd) {
   }
   ClearScreen();
   int counter = 1;
-  for (const std::string& line : ReadTextLines(ResolvePath(name))) {
+  for (const std::string& line : ReadTextLines(ResolvePath(name), kNoLineLimit)) {
     if (IsAnsiLine(line)) {
       ShowAnsiLine(line);
       if (!EndsInEscape(line)) ++counter;

@@ -21,7 +21,8 @@ std::string commentPath;
 // Opens COMMENT.DAT for the run, creating it empty when it is missing.
 void OpenComments() {
   std::string path = ResolvePath("COMMENT.DAT");
-  if (!PathExists(path)) WriteWholeFile(path, "");
+  // Made as another node may make it at the same moment: never truncated.
+  if (!PathExists(path)) AppendToFileLocked(path, "");
   FileLength(path);  // an unreadable file fails here, not at the first turn
   commentPath = path;
 }

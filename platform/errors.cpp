@@ -48,6 +48,9 @@ constexpr ErrnoMapping kErrnoTable[] = {
 // Armed failures of the test switch: how many calls and with which errno.
 int failCount = 0;
 int failErrno = 0;
+// The disk-full switch: bytes the writes may still take (negative: off).
+int64_t writeBudget = -1;
+int writeFailErrno = 0;
 
 // True when the directory part of `path` is missing (so ENOENT means the
 // path, not the file).
@@ -130,4 +133,37 @@ bool FileCallShouldFail() {
   --failCount;
   errno = failErrno;
   return true;
+}
+
+// Arms the disk-full switch: `bytes` more, then `err`.
+void FailFileWritesAfter(int64_t bytes, int err) {
+  writeBudget = bytes;
+  writeFailErrno = err;
+}
+
+// Takes what is left of the budget, up to `wanted`.
+size_t FileWriteAllowance(size_t wanted) {
+  if (writeBudget < 0 || wanted == 0) return wanted;
+  if (writeBudget == 0) {
+    errno = writeFailErrno;
+    return 0;
+  }
+  size_t allowed = wanted < size_t(writeBudget) ? wanted : size_t(writeBudget);
+  writeBudget -= int64_t(allowed);
+  return allowed;
+}
+
+// A reservation beyond the budget fails as a full disk would.
+bool FileReserveShouldFail(int64_t bytes) {
+  if (writeBudget < 0 || bytes <= writeBudget) return false;
+  errno = writeFailErrno;
+  return true;
+}
+
+// Both switches off.
+void ResetFileFaults() {
+  failCount = 0;
+  failErrno = 0;
+  writeBudget = -1;
+  writeFailErrno = 0;
 }

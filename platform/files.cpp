@@ -5,7 +5,16 @@
 //
 // Every failure is a RunTimeError with the errno mapped onto the error table
 // (errors.cpp) and the path in its detail. Each call first asks the test
-// switch (FileCallShouldFail) so tests can fail it with a chosen errno.
+// switch (FileCallShouldFail) so tests can fail it with a chosen errno, and
+// every write asks the disk-full switch (FileWriteAllowance).
+//
+// Nothing is lost when a call fails half-way: a rewrite in place reserves the
+// new length first and puts the old bytes back on any failure; an append that
+// is cut short is cut back to the file's old length under its lock. Files are
+// opened without blocking and must be plain files, so a FIFO, a device or a
+// folder named where a file belongs is an error, never a door that hangs in
+// open(). Text lines are read up to a bound, the rest of a longer line
+// skipped as it streams past, so an absurd file costs neither time nor memory.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,6 +57,14 @@ void CheckTestFailure(const std::string& path) {
   if (FileCallShouldFail()) ThrowFileError(errno, path);
 }
 
+// A FIFO, a device or a folder where a plain file belongs: the path is not
+// one the door can use as a file.
+void RequireRegularFile(int fd, const std::string& path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) ThrowFileError(errno, path);
+  if (!S_ISREG(info.st_mode)) ThrowRunTimeError(kErrPathFileAccess, path + ": not a plain file");
+}
+
 // Opens `path`, retrying on signals; throws on failure.
 int OpenOrThrow(const std::string& path, int flags, mode_t mode = 0666) {
   int fd;
@@ -58,16 +75,80 @@ int OpenOrThrow(const std::string& path, int flags, mode_t mode = 0666) {
   return fd;
 }
 
-// Writes all of `bytes` at the descriptor's position.
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+// Opens `path` for reading without blocking (a FIFO with no writer would
+// wait for ever) and requires a plain file.
+int OpenForReading(const std::string& path) {
+  int fd = OpenOrThrow(path, O_RDONLY | O_NONBLOCK);
+  try {
+    RequireRegularFile(fd, path);
+  } catch (const RunTimeError&) {
+    close(fd);
+    throw;
+  }
+  return fd;
+}
+
+// One write of at most `size` bytes, at `offset` (or at the descriptor's
+// position when negative), as far as the disk-full switch allows.
+ssize_t WriteSome(int fd, const char* data, size_t size, off_t offset) {
+  size_t allowed = FileWriteAllowance(size);
+  if (allowed == 0) return -1;  // errno set by the switch
+  return offset < 0 ? write(fd, data, allowed) : pwrite(fd, data, allowed, offset);
+}
+
+// Writes all of `bytes` at `offset` (at the descriptor's position when
+// negative).
+void WriteAll(int fd, std::string_view bytes, const std::string& path, off_t offset = -1) {
   while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
+    ssize_t written = WriteSome(fd, bytes.data(), bytes.size(), offset);
     if (written < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, path);
     }
     bytes.remove_prefix(size_t(written));
+    if (offset >= 0) offset += off_t(written);
   }
+}
+
+// Reserves the file's blocks up to `length` before a write that grows it, so
+// a full disk is found before any byte of the old file is changed.
+void ReserveLength(int fd, int64_t oldLength, int64_t length, const std::string& path) {
+  if (length <= oldLength) return;
+  int err = FileReserveShouldFail(length - oldLength) ? errno : posix_fallocate(fd, 0, off_t(length));
+  // A file system without fallocate reserves nothing; the writes find out.
+  if (err != 0 && err != EOPNOTSUPP && err != ENOSYS) ThrowFileError(err, path);
+}
+
+// Best effort after a failure: the old bytes back at the start and the old
+// length. They overwrite blocks the file already had, so they need no new
+// space on a full disk (and the disk-full switch does not apply).
+void PutOldBytesBack(int fd, std::string_view old) {
+  size_t done = 0;
+  while (done < old.size()) {
+    ssize_t written = pwrite(fd, old.data() + done, old.size() - done, off_t(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += size_t(written);
+  }
+  int ignored = ftruncate(fd, off_t(old.size()));
+  (void)ignored;
+}
+
+// All bytes the descriptor's file holds, read from its start.
+std::string ReadAllFrom(int fd, const std::string& path) {
+  std::string contents;
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError(errno, path);
+    }
+    if (got == 0) break;
+    contents.append(buffer, size_t(got));
+    at += off_t(got);
+  }
+  return contents;
 }
 
 // Takes an exclusive flock, waiting for other holders.
@@ -215,8 +296,66 @@ int64_t FileLength(const std::string& path) {
 // All bytes of the file.
 std::string ReadWholeFile(const std::string& path) {
   CheckTestFailure(path);
-  Descriptor file(OpenOrThrow(path, O_RDONLY));
-  std::string contents;
+  Descriptor file(OpenForReading(path));
+  return ReadAllFrom(file.get(), path);
+}
+
+// Feeds the bytes of a text piece by piece and collects its lines: ended by
+// LF or CR LF, the last line end optional (a CR alone at the very end ends
+// the last line too), a DOS end-of-file mark (26) at the very end no line.
+// Of a line longer than the bound only its first `limit` bytes are kept; the
+// rest streams past without being held.
+void TextLineSplitter::Feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == '\n') {
+      EndLine();
+      continue;
+    }
+    started_ = true;
+    ++length_;
+    // One byte beyond the bound is kept: it may be the CR of a CR LF.
+    if (current_.size() <= limit_) current_.push_back(c);
+    lastByte_ = c;
+  }
+}
+
+// The end of the text: an unfinished last line is a line.
+std::vector<std::string> TextLineSplitter::Finish() {
+  if (started_ && lastByte_ == '\x1a') {
+    if (length_ == 1) {
+      started_ = false;  // only the end-of-file mark after the last line end
+    } else if (length_ <= limit_ + 1) {
+      current_.pop_back();
+      --length_;
+    }
+  }
+  if (started_) EndLine();
+  return std::move(lines_);
+}
+
+// The line so far becomes a line: without its CR, cut to the bound.
+void TextLineSplitter::EndLine() {
+  if (length_ > 0 && length_ <= current_.size() && current_.back() == '\r') current_.pop_back();
+  if (current_.size() > limit_) current_.resize(limit_);
+  lines_.push_back(std::move(current_));
+  current_.clear();
+  started_ = false;
+  length_ = 0;
+  lastByte_ = 0;
+}
+
+// The lines of a text held in memory.
+std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLineLength) {
+  TextLineSplitter splitter(maxLineLength);
+  splitter.Feed(contents);
+  return splitter.Finish();
+}
+
+// The file's text lines, read a piece at a time (see TextLineSplitter).
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength) {
+  CheckTestFailure(path);
+  Descriptor file(OpenForReading(path));
+  TextLineSplitter splitter(maxLineLength);
   char buffer[65536];
   for (;;) {
     ssize_t got = read(file.get(), buffer, sizeof buffer);
@@ -225,40 +364,28 @@ std::string ReadWholeFile(const std::string& path) {
       ThrowFileError(errno, path);
     }
     if (got == 0) break;
-    contents.append(buffer, size_t(got));
+    splitter.Feed(std::string_view(buffer, size_t(got)));
   }
-  return contents;
+  return splitter.Finish();
 }
 
-// Lines ended by LF or CR LF, the last line end optional (a CR alone at the
-// very end ends the last line too). A DOS end-of-file mark (26) at the very
-// end is not a line.
-std::vector<std::string> SplitTextLines(std::string_view contents) {
-  if (!contents.empty() && contents.back() == '\x1a') contents.remove_suffix(1);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    size_t next = end == std::string_view::npos ? contents.size() : end + 1;
-    if (end == std::string_view::npos) end = contents.size();
-    size_t length = end - start;
-    if (length > 0 && contents[end - 1] == '\r') --length;
-    lines.emplace_back(contents.substr(start, length));
-    start = next;
-  }
-  return lines;
-}
-
-// The file's text lines (see SplitTextLines).
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  return SplitTextLines(ReadWholeFile(path));
-}
-
-// Truncates and rewrites in place: the inode, its owner and mode stay.
+// Rewrites in place: the inode, its owner and mode stay. The new length is
+// reserved first where it grows; on any failure the old bytes (held in
+// memory) go back, so the file is the old one whole or the new one.
 void WriteWholeFile(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
-  Descriptor file(OpenOrThrow(path, O_WRONLY | O_CREAT | O_TRUNC));
-  WriteAll(file.get(), contents, path);
+  Descriptor file(OpenOrThrow(path, O_RDWR | O_CREAT | O_NONBLOCK));
+  RequireRegularFile(file.get(), path);
+  std::string old = ReadAllFrom(file.get(), path);
+  try {
+    ReserveLength(file.get(), int64_t(old.size()), int64_t(contents.size()), path);
+    WriteAll(file.get(), contents, path, 0);
+    if (ftruncate(file.get(), off_t(contents.size())) != 0) ThrowFileError(errno, path);
+    if (fsync(file.get()) != 0) ThrowFileError(errno, path);
+  } catch (const RunTimeError&) {
+    PutOldBytesBack(file.get(), old);
+    throw;
+  }
   if (file.Close() != 0) ThrowFileError(errno, path);
 }
 
@@ -273,7 +400,8 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     // A directory the door may not write to: an existing file it may write
-    // is rewritten in place instead, as a BBS would do itself.
+    // is rewritten in place instead, as a BBS would do itself (never left
+    // shorter than the old file or the new one).
     if (existed && (errno == EACCES || errno == EPERM)) return WriteWholeFile(target, contents);
     ThrowFileError(errno, temporary);
   }
@@ -300,19 +428,30 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   }
 }
 
-// Appends all bytes in one locked write, creating the file when missing.
+// Appends all bytes under the lock, creating the file when missing; a write
+// cut short (a full disk) is cut back to the old length before the lock goes,
+// so no half line is left for the next append to be glued to.
 void AppendToFileLocked(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
-  Descriptor file(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT));
+  Descriptor file(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK));
+  RequireRegularFile(file.get(), path);
   LockExclusive(file.get(), path);
-  WriteAll(file.get(), contents, path);
+  struct stat before {};
+  if (fstat(file.get(), &before) != 0) ThrowFileError(errno, path);
+  try {
+    WriteAll(file.get(), contents, path);
+  } catch (const RunTimeError&) {
+    int ignored = ftruncate(file.get(), before.st_size);
+    (void)ignored;
+    throw;
+  }
   if (file.Close() != 0) ThrowFileError(errno, path);
 }
 
 // `count` bytes at `offset`; a file that ends first is a read past the end.
 std::string ReadFileBytes(const std::string& path, int64_t offset, int64_t count) {
   CheckTestFailure(path);
-  Descriptor file(OpenOrThrow(path, O_RDONLY));
+  Descriptor file(OpenForReading(path));
   std::string bytes(size_t(count > 0 ? count : 0), '\0');
   size_t done = 0;
   while (done < bytes.size()) {
@@ -334,17 +473,9 @@ std::string ReadFileBytes(const std::string& path, int64_t offset, int64_t count
 // Writes bytes at `offset` of an existing file without truncating it.
 void WriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes) {
   CheckTestFailure(path);
-  Descriptor file(OpenOrThrow(path, O_WRONLY));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = pwrite(file.get(), bytes.data() + done, bytes.size() - done,
-                             off_t(offset + int64_t(done)));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(errno, path);
-    }
-    done += size_t(written);
-  }
+  Descriptor file(OpenOrThrow(path, O_WRONLY | O_NONBLOCK));
+  RequireRegularFile(file.get(), path);
+  WriteAll(file.get(), bytes, path, off_t(offset));
   if (file.Close() != 0) ThrowFileError(errno, path);
 }
 
@@ -354,10 +485,14 @@ void RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) ThrowFileError(errno, path);
 }
 
-// Makes one directory.
+// Makes one directory as `mkdir -p` would: one that is there already (made
+// by another node a moment ago) is success.
 void MakeDirectory(const std::string& path) {
   CheckTestFailure(path);
-  if (mkdir(path.c_str(), 0777) != 0) ThrowFileError(errno, path);
+  if (mkdir(path.c_str(), 0777) == 0) return;
+  int err = errno;
+  if (err == EEXIST && IsDirectory(path)) return;
+  ThrowFileError(err, path);
 }
 
 // Locks "<path>.lock": the data file itself may be replaced by a rename,

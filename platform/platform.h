@@ -9,6 +9,7 @@
 // procedures above it without a terminal, a modem or waiting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -85,6 +86,17 @@ void WriteStandardOutput(std::string_view text);
 void FailNextFileCalls(int err, int count = 1);
 // Consumes one armed failure; true (with errno set) when the call must fail.
 bool FileCallShouldFail();
+// Test switch, a disk that fills up: this layer's file writes take `bytes`
+// more bytes (a write that reaches the end is cut short there), then fail
+// with `err`; a reservation of more than is left fails too. Negative: off.
+void FailFileWritesAfter(int64_t bytes, int err);
+// How many of `wanted` bytes the next write may take; 0 (errno set) when it
+// must fail. `wanted` itself while the switch is off.
+size_t FileWriteAllowance(size_t wanted);
+// True (errno set) when reserving `bytes` more must fail as on a full disk.
+bool FileReserveShouldFail(int64_t bytes);
+// Both file switches off (test fixtures).
+void ResetFileFaults();
 
 // ---------------------------------------------------------------------------
 // clock.cpp: the PC clock, real or under test control
@@ -132,17 +144,43 @@ bool IsDirectory(const std::string& path);
 // Length in bytes; throws a run-time error when the file cannot be read.
 int64_t FileLength(const std::string& path);
 
-// Whole-file reads and writes; every failure is a run-time error.
+// Whole-file reads and writes; every failure is a run-time error. Files the
+// door reads or changes must be plain files (a FIFO, a device or a folder is
+// error 75), opened without blocking.
 std::string ReadWholeFile(const std::string& path);
+
+// The longest text line kept of a drop file, the configuration or a game
+// file, far above any real field; the rest of a longer line is skipped.
+constexpr size_t kTextLineLimit = 255;
+// No bound: the sysop's own screen files, shown as they are.
+constexpr size_t kNoLineLimit = SIZE_MAX;
+
 // Text lines ended by CR LF or LF, the last line end optional; no line ends
-// in the result.
-std::vector<std::string> SplitTextLines(std::string_view contents);
-std::vector<std::string> ReadTextLines(const std::string& path);
-// Creates or replaces a file in place (the old inode keeps its name).
+// in the result; each line cut to `limit` bytes as it streams past.
+class TextLineSplitter {
+ public:
+  explicit TextLineSplitter(size_t limit) : limit_(limit == kNoLineLimit ? kNoLineLimit - 1 : limit) {}
+  void Feed(std::string_view bytes);
+  std::vector<std::string> Finish();
+
+ private:
+  void EndLine();
+  size_t limit_;
+  std::vector<std::string> lines_;
+  std::string current_;
+  size_t length_ = 0;     // bytes of the current line, kept or not
+  bool started_ = false;  // a byte after the last line end
+  char lastByte_ = 0;
+};
+std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLineLength = kNoLineLimit);
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength = kTextLineLimit);
+// Creates or rewrites a file in place (the old inode keeps its name); never
+// leaves less than the old file whole or the new one.
 void WriteWholeFile(const std::string& path, std::string_view contents);
 // Replaces a file atomically: readers see the old file or the new, whole.
 void ReplaceFileAtomically(const std::string& path, std::string_view contents);
-// Appends under an exclusive lock, creating the file when missing.
+// Appends under an exclusive lock, creating the file when missing; all or
+// nothing (a write cut short is cut back before the lock goes).
 void AppendToFileLocked(const std::string& path, std::string_view contents);
 // Reads and writes bytes at an offset of an existing file, shared with other
 // programs (the file keeps its length unless the write goes past its end).
@@ -150,6 +188,7 @@ void AppendToFileLocked(const std::string& path, std::string_view contents);
 std::string ReadFileBytes(const std::string& path, int64_t offset, int64_t count);
 void WriteFileBytes(const std::string& path, int64_t offset, std::string_view bytes);
 void RemoveFile(const std::string& path);
+// Makes one directory; one that is there already is success (mkdir -p).
 void MakeDirectory(const std::string& path);
 
 // An exclusive advisory lock held for the life of the object, on a lock file
@@ -297,7 +336,8 @@ void KeyboardPoll();
 std::optional<std::string> KeyboardReadKey();
 // The next trapped key, without waiting.
 std::optional<TrappedKey> KeyboardTakeTrapped();
-// True while a lone Esc waits for its escape time (wake up to finish it).
+// True while a lone Esc (or the start of a UTF-8 character) waits for its
+// escape time (wake up to finish it).
 bool KeyboardEscapePending();
 // True when the sysop has a keyboard: a sysop's terminal is open, or a test
 // plays the sysop with injected keys.

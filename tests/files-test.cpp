@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,7 +265,7 @@ TEST_F(FilesTest, LockedAppendsFromTwoProcessesNeverTear) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::vector<std::string> lines = ReadTextLines("SLAMBO.LOG");
+  std::vector<std::string> lines = ReadTextLines("SLAMBO.LOG", kNoLineLimit);
   ASSERT_EQ(lines.size(), size_t(2 * kLines));
   int counts[2] = {0, 0};
   for (const std::string& line : lines) {
@@ -379,7 +380,12 @@ TEST_F(FilesTest, FailedFileCallsAreRunTimeErrorsNamingThePath) {
        kErrPathNotFound, "PLAIN/X"},
       {__LINE__, "reading a folder", [] { ReadWholeFile("FOLDER"); }, kErrPathFileAccess, "FOLDER"},
       {__LINE__, "removing a missing file", [] { RemoveFile("GONE"); }, kErrFileNotFound, "GONE"},
-      {__LINE__, "making a folder twice", [] { MakeDirectory("FOLDER"); }, kErrFileAlreadyExists, "FOLDER"},
+      {__LINE__, "making a folder where a file is",
+       [] {
+         WriteWholeFile("TAKEN", "");
+         MakeDirectory("TAKEN");
+       },
+       kErrFileAlreadyExists, "TAKEN"},
       {__LINE__, "the length of a missing file", [] { FileLength("GONE"); }, kErrFileNotFound, "GONE"},
       {__LINE__, "appending into a missing folder", [] { AppendToFileLocked("NOFOLDER/LOG", "x"); },
        kErrPathNotFound, "NOFOLDER/LOG"},
@@ -400,6 +406,191 @@ TEST_F(FilesTest, TheTestSwitchFailsTheNextCallsWithTheChosenErrno) {
   ExpectRunTimeError([] { AppendToFileLocked("DATA", "y"); }, kErrPermissionDenied, "DATA");
   EXPECT_EQ(ReadWholeFile("DATA"), "x");
   EXPECT_FALSE(FileCallShouldFail());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `call` in a child process; the child's run-time error number (0 when
+// it returned) or -1 when it still ran after `seconds` (then it is killed).
+int ErrorNumberInChild(const std::function<void()>& call, double seconds = 5) {
+  pid_t child = fork();
+  if (child == 0) {
+    try {
+      call();
+    } catch (const RunTimeError& error) {
+      _exit(error.number);
+    }
+    _exit(0);
+  }
+  for (int waited = 0; waited < int(seconds * 100); ++waited) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// A file the door reads or changes that is no plain file: a FIFO (its open
+// would wait for a writer for ever), a device (endless bytes) or a folder.
+TEST_F(FilesTest, WhatIsNoPlainFileIsAnErrorAtOnceNeverAHang) {
+  ASSERT_EQ(mkfifo("DOOR32.SYS", 0666), 0);
+  MakeDirectory("CHAIN.TXT");
+  struct Case {
+    int line;
+    const char* rule;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {__LINE__, "a FIFO read whole", [] { ReadWholeFile("DOOR32.SYS"); }},
+      {__LINE__, "a FIFO read as lines", [] { ReadTextLines("DOOR32.SYS"); }},
+      {__LINE__, "a FIFO read at an offset", [] { ReadFileBytes("DOOR32.SYS", 0, 128); }},
+      {__LINE__, "a FIFO rewritten", [] { WriteWholeFile("DOOR32.SYS", "x"); }},
+      {__LINE__, "a FIFO appended to", [] { AppendToFileLocked("DOOR32.SYS", "x"); }},
+      {__LINE__, "a folder read as lines", [] { ReadTextLines("CHAIN.TXT"); }},
+      {__LINE__, "a folder rewritten", [] { WriteWholeFile("CHAIN.TXT", "x"); }},
+      {__LINE__, "a device of endless bytes", [] { ReadTextLines("/dev/zero"); }},
+      {__LINE__, "a device written at an offset", [] { WriteFileBytes("/dev/null", 0, "x"); }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    int number = ErrorNumberInChild(row.call);
+    EXPECT_NE(number, -1) << "still blocked after 5 s";
+    EXPECT_TRUE(number == kErrPathFileAccess || number == kErrDeviceUnavailable) << number;
+  }
+}
+
+// Nodes starting at once in a fresh door folder: whoever makes the players'
+// folder first, the others find it there, which is success.
+TEST_F(FilesTest, MakingAFolderThatIsThereIsSuccessAlsoWhenNodesRace) {
+  MakeDirectory("USERS");
+  MakeDirectory("USERS");
+  EXPECT_TRUE(IsDirectory("USERS"));
+  constexpr int kNodes = 24;
+  std::vector<pid_t> nodes;
+  for (int i = 0; i < kNodes; ++i) {
+    pid_t child = fork();
+    if (child == 0) {
+      try {
+        if (!IsDirectory("NEW")) MakeDirectory("NEW");
+      } catch (const RunTimeError& error) {
+        _exit(error.number);
+      }
+      _exit(0);
+    }
+    nodes.push_back(child);
+  }
+  for (pid_t node : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(node, &status, 0), node);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "error " << WEXITSTATUS(status);
+  }
+  EXPECT_TRUE(IsDirectory("NEW"));
+}
+
+// A full disk during a rewrite in place: the file is the old one whole or
+// the new one, never a cut-off mixture; the error is the disk's.
+TEST_F(FilesTest, ARewriteInPlaceOnAFullDiskLeavesTheOldFileWhole) {
+  const std::string old(4000, 'o');
+  struct Case {
+    int line;
+    const char* rule;
+    size_t newLength;
+    int64_t bytesFree;
+    bool written;
+  };
+  const Case cases[] = {
+      {__LINE__, "growing past the free space: the reservation fails first", 4097, 50, false},
+      {__LINE__, "growing, the writes fill the disk half-way", 4097, 4096, false},
+      {__LINE__, "shrinking, the writes fill the disk half-way", 3000, 1000, false},
+      {__LINE__, "room enough", 4097, 5000, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    scratch.Write("DOOR.SYS", old);
+    const std::string contents(row.newLength, 'n');
+    FailFileWritesAfter(row.bytesFree, ENOSPC);
+    if (row.written) {
+      WriteWholeFile("DOOR.SYS", contents);
+    } else {
+      ExpectRunTimeError([&] { WriteWholeFile("DOOR.SYS", contents); }, kErrDiskFull, "DOOR.SYS");
+    }
+    ResetFileFaults();
+    EXPECT_EQ(scratch.Read("DOOR.SYS"), row.written ? contents : old);
+  }
+}
+
+// The case as a sysop met it: the door runs as another user than the BBS,
+// so the atomic replace cannot make its temporary file in the drop file's
+// folder and rewrites in place; the disk fills up during that rewrite.
+TEST_F(FilesTest, TheInPlaceFallbackOfTheAtomicReplaceOnAFullDiskKeepsTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("NODE", 0755), 0);
+  const std::string old = std::string(4000, 'o') + "\r\n";
+  scratch.Write("NODE/DOOR.SYS", old);
+  ASSERT_EQ(chmod("NODE/DOOR.SYS", 0666), 0);
+  int number = ErrorNumberInChild([] {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
+    FailFileWritesAfter(4096, ENOSPC);
+    ReplaceFileAtomically("NODE/DOOR.SYS", std::string(4095, 'n') + "\r\n");
+  });
+  EXPECT_EQ(number, kErrDiskFull);
+  EXPECT_EQ(scratch.Read("NODE/DOOR.SYS"), old);
+}
+
+// An append on a full disk is all or nothing: the log keeps its whole lines
+// and the next append starts a line of its own.
+TEST_F(FilesTest, AnAppendCutShortIsCutBackToTheOldLength) {
+  const std::string first = "\"Ann\",1,\"12-21-2026\",\"10:00:00\"\r\n";
+  const std::string second = "\"John Q Smith\",1,\"12-21-2026\",\"10:01:00\"\r\n";
+  scratch.Write("SLAMBO.LOG", first);
+  FailFileWritesAfter(16, ENOSPC);
+  ExpectRunTimeError([&] { AppendToFileLocked("SLAMBO.LOG", second); }, kErrDiskFull, "SLAMBO.LOG");
+  EXPECT_EQ(scratch.Read("SLAMBO.LOG"), first);
+  ResetFileFaults();
+  AppendToFileLocked("SLAMBO.LOG", second);
+  EXPECT_EQ(scratch.Read("SLAMBO.LOG"), first + second);
+
+  FailFileWritesAfter(0, ENOSPC);
+  ExpectRunTimeError([] { AppendToFileLocked("CHAMPS.ANS", "header\r\n"); }, kErrDiskFull, "CHAMPS.ANS");
+  EXPECT_EQ(FileLength("CHAMPS.ANS"), 0) << "made, but nothing half-written in it";
+}
+
+// A text line is read up to its bound; the rest of a longer line is skipped
+// and the lines after it are read as usual.
+TEST_F(FilesTest, TextLinesAreReadUpToABound) {
+  struct Case {
+    int line;
+    const char* rule;
+    std::string contents;
+    size_t limit;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {__LINE__, "a line at the bound stays whole", std::string(5, 'a') + "\r\nb", 5, {"aaaaa", "b"}},
+      {__LINE__, "a longer line is cut", std::string(9, 'a') + "\r\nb\r\n", 5, {"aaaaa", "b"}},
+      {__LINE__, "the CR of a line one byte over", std::string(5, 'a') + "\r", 5, {"aaaaa"}},
+      {__LINE__, "a long last line without its end", std::string(9, 'a'), 5, {"aaaaa"}},
+      {__LINE__, "an end-of-file mark after a long line", std::string(9, 'a') + "\x1a", 5, {"aaaaa"}},
+      {__LINE__, "an end-of-file mark at the bound", std::string(5, 'a') + "\x1a", 5, {"aaaaa"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    EXPECT_EQ(SplitTextLines(row.contents, row.limit), row.lines);
+  }
+  // A drop file's name line of 20 MB: its first 255 characters, and the
+  // lines after it.
+  std::string huge = "COM1:\r\n" + std::string(20 << 20, 'J') + "\r\nHome Town\r\n";
+  scratch.Write("DOOR.SYS", huge);
+  std::vector<std::string> lines = ReadTextLines("DOOR.SYS");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], std::string(kTextLineLimit, 'J'));
+  EXPECT_EQ(lines[2], "Home Town");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ void ResetDoorState() {
   ResetSerial();
   SerialUseMemoryLine();
   ClearSignalFlags();
+  ResetFileFaults();
   ResetCallerInfo();
   ResetDoorSettings();
   ResetEvents();
