@@ -94,9 +94,10 @@ MatchResult ResultOfMatch() {
 }
 
 // Appends one piece to a list, with the list's header first when the file
-// does not exist yet.
+// does not exist yet or is empty (a header that a full disk refused).
 void AppendToList(const std::string& path, const std::string& header, const std::string& entry) {
-  AppendToFileLocked(path, PathExists(path) ? entry : header + entry);
+  bool hasHeader = PathExists(path) && FileLength(path) > 0;
+  AppendToFileLocked(path, hasHeader ? entry : header + entry);
 }
 
 }  // namespace
