@@ -4,7 +4,9 @@
 // The decoder is one const table of {sequence, key}. Bytes that start a
 // sequence but do not finish it wait in `pending`; a lone Esc becomes the Esc
 // key once the escape time has passed with nothing after it (the keyboard
-// polls again then: KeyboardEscapePending tells the waiter to wake up). Any
+// polls again then: KeyboardEscapePending tells the waiter to wake up). The
+// start of a UTF-8 meta character (C3 of C3 B8, Alt-X) waits the same way
+// for the rest of it, and counts as the byte it is when nothing follows. Any
 // other escape sequence a terminal sends (F1, Page Up, Ctrl+arrows, ...) is
 // recognised by its form and dropped whole, never typed as its letters.
 // Reading the terminal's bytes is here; opening it is console-terminal.cpp's.
@@ -175,9 +177,9 @@ void FeedBytes(std::string_view bytes) {
       bytes[0] != '[' && bytes[0] != 'O') {
     QueueKeys(DecodeKeys(keyboard.pending, {}, true));
   }
-  bool wasWaiting = !keyboard.pending.empty() && keyboard.pending[0] == kEsc;
+  bool wasWaiting = KeyboardEscapePending();
   QueueKeys(DecodeKeys(keyboard.pending, bytes, false));
-  bool waiting = !keyboard.pending.empty() && keyboard.pending[0] == kEsc;
+  bool waiting = KeyboardEscapePending();
   if (waiting && (!wasWaiting || !bytes.empty())) keyboard.pendingSince = MonotonicSeconds();
 }
 
@@ -212,6 +214,10 @@ std::vector<DecodedKey> DecodeKeys(std::string& pending, std::string_view bytes,
       continue;
     }
     if (rest[0] != kEsc) {
+      if (match.prefix && !final) {
+        pending = rest;  // the rest of a UTF-8 character is on its way
+        break;
+      }
       decoder.EmitByte(rest[0]);
       rest.remove_prefix(1);
       continue;
@@ -282,8 +288,9 @@ std::optional<TrappedKey> KeyboardTakeTrapped() {
   return key;
 }
 
-// True while an Esc waits for the rest of its sequence.
-bool KeyboardEscapePending() { return !keyboard.pending.empty() && keyboard.pending[0] == kEsc; }
+// True while an Esc (or the start of a UTF-8 character) waits for the rest
+// of its sequence; a CR waiting for its LF does not wait for time.
+bool KeyboardEscapePending() { return !keyboard.pending.empty() && keyboard.pending != kAfterCr; }
 
 // Tests: a key as if typed.
 void KeyboardInjectKey(std::string key) { keyboard.keys.push_back(std::move(key)); }

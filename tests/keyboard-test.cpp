@@ -109,6 +109,10 @@ const SplitCase kSplitCases[] = {
     {__LINE__, "a dropped sequence cut", {"\x1b[1;", "5A", "z"}, {Key("z")}},
     {__LINE__, "CR and LF in two reads are one Enter", {"\r", "\n"}, {kEnter}},
     {__LINE__, "CR, then LF after a key, is two", {"\r", "a\n"}, {kEnter, Key("a"), kEnter}},
+    {__LINE__, "a UTF-8 Alt-X split after its first byte", {"\xc3", "\xb8"}, {Trap(TrappedKey::AltX)}},
+    {__LINE__, "a UTF-8 Alt-N split, keys around", {"a\xc3", "\x8e", "b"},
+     {Key("a"), Trap(TrappedKey::AltN), Key("b")}},
+    {__LINE__, "another UTF-8 character split stays two keys", {"\xc3", "\xa9"}, {Key("\xc3"), Key("\xa9")}},
 };
 
 TEST(KeyDecoderTest, SequencesSplitAcrossReadsWaitForTheirRest) {
@@ -136,6 +140,7 @@ const LoneEscCase kLoneEscCases[] = {
     {__LINE__, "Esc and a bracket", "\x1b[", {kEscape, Key("[")}},
     {__LINE__, "Esc O", "\x1bO", {kEscape, Key("O")}},
     {__LINE__, "a cut CSI with parameters", "\x1b[1;", {kEscape, Key("["), Key("1"), Key(";")}},
+    {__LINE__, "the first byte of a UTF-8 meta key alone", "\xc3", {Key("\xc3")}},
 };
 
 TEST(KeyDecoderTest, ALoneEscWaitsThenCountsAsTheEscKey) {
@@ -191,6 +196,21 @@ TEST_F(KeyboardTest, ALetterReadAfterTheEscapeTimeIsNoAltKey) {
   KeyboardInjectBytes("\x1bn");  // Alt-N in one read
   EXPECT_EQ(KeyboardTakeTrapped(), TrappedKey::AltN);
   EXPECT_EQ(KeyboardReadKey(), std::nullopt);
+}
+
+TEST_F(KeyboardTest, AUtf8AltKeyReadInTwoPiecesIsTheAltKey) {
+  KeyboardInjectBytes("\xc3");
+  EXPECT_EQ(KeyboardReadKey(), std::nullopt) << "the rest of the character is awaited";
+  EXPECT_TRUE(KeyboardEscapePending());
+  AdvanceTestClock(0.01);
+  KeyboardInjectBytes("\xb8");
+  EXPECT_EQ(KeyboardTakeTrapped(), TrappedKey::AltX);
+  EXPECT_EQ(KeyboardReadKey(), std::nullopt);
+
+  KeyboardInjectBytes("\xc3");  // nothing follows: the byte itself after the escape time
+  WaitForActivity(30000);
+  EXPECT_EQ(KeyboardReadKey(), "\xc3");
+  EXPECT_EQ(KeyboardTakeTrapped(), std::nullopt);
 }
 
 TEST_F(KeyboardTest, TrappedKeysAndOrdinaryKeysHaveTheirOwnQueues) {
