@@ -170,6 +170,10 @@ void MarkDoorStart() {
 // the same count while the wall clock runs undisturbed and keeps it when the
 // clock is set (time sync, the end of summer time), where the minutes of the
 // day would jump by an hour or, set back, make every call look a day long.
+// The minutes since logon are then the door's start minute plus its minutes
+// less the logon minute, a day added only when that is negative: the same
+// as the clock rule while the clock runs undisturbed, also when a reader
+// took the logon minute from the clock just after the door's start minute.
 void UpdateTimeCounters() {
   int now = MinuteOfDay();
   int adjusted = now < timing.doorStartMinute ? now + kMinutesPerDay : now;  // past midnight
@@ -177,11 +181,10 @@ void UpdateTimeCounters() {
   int used = adjusted - caller.logonMinute;
   if (used < 0) used += kMinutesPerDay;
   if (timing.doorStartMonotonic >= 0) {
-    int beforeDoor = ((timing.doorStartMinute - caller.logonMinute) % kMinutesPerDay + kMinutesPerDay) %
-                     kMinutesPerDay;
     double passed = MonotonicSeconds() - timing.doorStartMonotonic;
     inDoor = int(std::floor((timing.doorStartSecond + std::max(0.0, passed)) / 60.0));
-    used = beforeDoor + inDoor;
+    used = timing.doorStartMinute + inDoor - caller.logonMinute;
+    if (used < 0) used += kMinutesPerDay;
   }
   int left = caller.timeLeftAtEntry - timing.timeAdjust - inDoor;
   if (left < 1) left = 0;

@@ -273,6 +273,30 @@ TEST_F(StatusLineTest, ASettingOfTheWallClockLeavesTheDoorsMinutes) {
   }
 }
 
+// A reader that takes the logon minute from the clock (DORINFOx.DEF,
+// CHAIN.TXT, SFDOORS.DAT) may read it just after a minute boundary that
+// follows the door's start mark: the logon minute is then one later than the
+// door's start minute. The minutes used are those since logon, never a day
+// too many, and they grow one a minute through the call.
+TEST_F(StatusLineTest, ALogonMinuteJustAfterTheDoorsStartCountsNoDayTooMany) {
+  SetTestClock(10, 4);
+  AdvanceTestClock(59.9);  // 10:04:59.9, the door's start mark
+  MarkDoorStart();
+  AdvanceTestClock(0.2);  // 10:05:00.1, the reader takes the clock
+  SetLogonTimeFromClock();
+  ASSERT_EQ(caller.logonMinute, 10 * 60 + 5);
+  caller.timeLeftAtEntry = 60;
+  int before = -1;
+  for (int minute = 0; minute <= 5; ++minute) {
+    SCOPED_TRACE("after " + std::to_string(minute) + " minutes");
+    UpdateTimeCounters();
+    EXPECT_EQ(caller.minutesUsed, minute) << "the clock rule: 10:" << 5 + minute << " less 10:05";
+    EXPECT_GE(caller.minutesUsed, before);
+    before = caller.minutesUsed;
+    AdvanceTestClock(60);
+  }
+}
+
 // The legends are checked whole: both node widths, both forms, each ending
 // in column 79.
 struct LegendCase {
