@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,6 +125,25 @@ TEST_F(ChampionTest, OnlyTheMissingListStartsAnew) {
     EXPECT_EQ(Lines(row.missing).size(), 8u);
     std::filesystem::remove(row.present);
   }
+}
+
+// A list left empty (a full disk refused its header once) is started as a
+// missing one is; a full disk now leaves both lists as they were.
+TEST_F(ChampionTest, AnEmptyListGetsItsHeaderAndAFullDiskLeavesTheListsWhole) {
+  scratch.Write("CHAMPS.ANS", "");
+  scratch.Write("CHAMPS.ASC", "");
+  Finish("John Smith", true, 510, 100);
+  AddChampionEntry();
+  EXPECT_EQ(Lines("CHAMPS.ANS").size(), 8u);
+  EXPECT_EQ(Lines("CHAMPS.ASC").size(), 8u);
+
+  const std::string ansi = scratch.Read("CHAMPS.ANS");
+  const std::string plain = scratch.Read("CHAMPS.ASC");
+  FailFileWritesAfter(20, ENOSPC);
+  EXPECT_THROW(AddChampionEntry(), RunTimeError);
+  ResetFileFaults();
+  EXPECT_EQ(scratch.Read("CHAMPS.ANS"), ansi) << "no half entry";
+  EXPECT_EQ(scratch.Read("CHAMPS.ASC"), plain);
 }
 
 // A plain entry longer than 78 characters gets no leading blanks.
