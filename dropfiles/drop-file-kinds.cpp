@@ -3,8 +3,7 @@
 // The kind is chosen by the end of the upper-cased path, in a fixed order
 // (first match wins); DOOR32.SYS is tested first. ReadDropFile is the
 // readers' error trap: a run-time error while reading ends the door through
-// ReportErrorAndEnd. The writers run under the trap of whoever calls
-// WriteDropFile (LeaveDoor's).
+// ReportErrorAndEnd. WriteDropFile is the writers' trap, the same way.
 #include <string>
 #include <string_view>
 
@@ -126,11 +125,16 @@ void ReadDropFile(DropFileKind kind) {
   }
 }
 
-// The writer(s) of the kind that was read.
+// The writer(s) of the kind that was read, under the writers' error trap:
+// a failure is reported and ends the door, without the core's banner.
 bool WriteDropFile() {
   const KindProcedures* procedures = ProceduresOf(caller.dropFileKind);
   if (procedures == nullptr) return false;
-  procedures->write();
+  try {
+    procedures->write();
+  } catch (const RunTimeError& error) {
+    ReportErrorAndEnd(error);
+  }
   return true;
 }
 

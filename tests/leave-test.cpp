@@ -193,6 +193,24 @@ TEST_F(LeaveTest, AFailedWriteGoesToTheErrorTrap) {
   EXPECT_NE(status, 0);
 }
 
+// The drop-file writers have their own trap: a write-back that fails is
+// reported and ends the door at once, without the core's big banner.
+TEST_F(LeaveTest, AFailedWriteBackIsReportedWithoutTheBanner) {
+  ScreenSetWindow(1, 23);
+  FailNextFileCalls(ENOSPC, 1);
+  EXPECT_EQ(RunUntilExit([] { LeaveDoor("N"); }), 1);
+  int bannerCells = 0;
+  for (int row = 8; row <= 15; ++row) {
+    for (int col = 15; col <= 62; ++col) bannerCells += ScreenReadCell(row, col).ch == 219 ? 1 : 0;
+  }
+  EXPECT_EQ(bannerCells, 0) << "no ERROR! banner";
+  bool message = false;
+  for (int row = 1; row <= 23; ++row) message = message || ScreenRowText(row) == "Disk Full  Aborting.......";
+  EXPECT_TRUE(message);
+  EXPECT_EQ(scratch_.Read("VANTOR.ERR").substr(0, 28), "Vantor: ERROR #  61  in Line");
+  EXPECT_EQ(scratch_.Read("door.sys"), kDoorSys) << "the old drop file stays";
+}
+
 TEST_F(LeaveTest, SignedNumberText) {
   EXPECT_EQ(SignedNumberText(53), " 53 ");
   EXPECT_EQ(SignedNumberText(0), " 0 ");
