@@ -13,9 +13,10 @@
 // The receive buffer stands in for the kit's interrupt-filled buffer: every
 // operation first reads whatever has arrived (SerialPoll), and that is also
 // where hang-up, end of file and a dropped DCD are noticed. Once the carrier
-// is lost, sends are dropped without waiting. A telnet call's raw socket has
-// the protocol taken out of what arrives and put into what is sent
-// (telnet.cpp).
+// is lost, sends are dropped without waiting. A device line whose caller
+// hung up before the door opened it opens with its carrier lost, so the
+// door ends as after any hang-up. A telnet call's raw socket has the
+// protocol taken out of what arrives and put into what is sent (telnet.cpp).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -253,6 +254,13 @@ void SendToDescriptor(std::string_view bytes) {
   }
 }
 
+// True when opening the line's device failed because its caller has hung up
+// already: a pty slave goes away (ENOENT) once its other side is closed,
+// and a tty whose other side is gone answers EIO.
+bool LineAlreadyHungUp(const std::string& name, int err) {
+  return err == EIO || (err == ENOENT && name.rfind("/dev/pts/", 0) == 0);
+}
+
 // Opens the named Linux line for port `port`.
 void OpenDescriptorLine(int port, int flowKind) {
   std::string name = LineName(port);
@@ -277,6 +285,10 @@ void OpenDescriptorLine(int port, int flowKind) {
     do {
       fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && LineAlreadyHungUp(name, errno)) {
+      line.carrierLost = true;  // the caller is gone: the door ends as after a hang-up
+      return;
+    }
     if (fd < 0) {
       int err = errno;
       line = Line{};
