@@ -189,6 +189,7 @@ void FeedBytes(std::string_view bytes) {
 // `pending` (or, when `final`, its Esc is the Esc key and the rest keys).
 std::vector<DecodedKey> DecodeKeys(std::string& pending, std::string_view bytes, bool final) {
   std::string buffer;
+  if (pending == kAfterCr && bytes.empty() && !final) return {};  // an LF may still come
   if (pending == kAfterCr) {
     if (!bytes.empty() && bytes[0] == '\n') bytes.remove_prefix(1);
   } else {

@@ -109,6 +109,7 @@ const SplitCase kSplitCases[] = {
     {__LINE__, "a dropped sequence cut", {"\x1b[1;", "5A", "z"}, {Key("z")}},
     {__LINE__, "CR and LF in two reads are one Enter", {"\r", "\n"}, {kEnter}},
     {__LINE__, "CR, then LF after a key, is two", {"\r", "a\n"}, {kEnter, Key("a"), kEnter}},
+    {__LINE__, "CR, an empty read, then LF is one Enter", {"\r", "", "\n"}, {kEnter}},
     {__LINE__, "a UTF-8 Alt-X split after its first byte", {"\xc3", "\xb8"}, {Trap(TrappedKey::AltX)}},
     {__LINE__, "a UTF-8 Alt-N split, keys around", {"a\xc3", "\x8e", "b"},
      {Key("a"), Trap(TrappedKey::AltN), Key("b")}},
