@@ -1,13 +1,20 @@
 # The two commands of the README, and their pieces.
 #   make demo  - build and start a local game in this terminal
 #   make test  - build and run every test, normally and under ASan + UBSan,
-#                and build the Debian package and check it with lintian
+#                build the Debian package and check it with lintian, and run
+#                each fuzz target over its corpus and for a short while
+#   make fuzz  - every fuzz target for FUZZ_SECONDS (all at once)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds per target: a long run by hand, and the short one of `make test`
+# (six targets at once, about a minute of fuzzing in all).
+FUZZ_SECONDS ?= 600
+FUZZ_TEST_SECONDS ?= 10
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DSLAMBO_WERROR=ON
 
-.PHONY: all deps build test test-normal test-asan test-package demo bench package clean
+.PHONY: all deps build test test-normal test-asan test-package test-fuzz fuzz fuzz-build demo bench package clean
 
 all: build
 
@@ -27,7 +34,19 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-normal test-asan test-package
+# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DSLAMBO_FUZZ=ON -DSLAMBO_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-fuzz: fuzz-build
+	./fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
+
+fuzz: fuzz-build
+	./fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: test-normal test-asan test-package test-fuzz
 
 # Only what the game needs: the two programs and COMMENT.DAT, no tests.
 demo: deps
@@ -57,4 +76,4 @@ test-package: build
 	$(MAKE) package LINTIAN=required
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
