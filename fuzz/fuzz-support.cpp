@@ -7,12 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bulletin/bulletin.h"
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "game/game.h"
 #include "platform/platform.h"
+#include "support/door-state.h"
 
 namespace {
 
@@ -21,28 +17,7 @@ std::string scratchFolder;
 }  // namespace
 
 // As a test fixture resets: nothing of one input reaches the next.
-void ResetForFuzzing() {
-  setenv("VANTOR_CONSOLE", "none", 1);
-  UseTestClock(2026, 12, 21, 10 * 3600.0);
-  ResetLocalScreen();
-  ResetKeyboard();
-  ResetSerial();
-  SerialUseMemoryLine();
-  ClearSignalFlags();
-  ResetFileFaults();
-  ResetCallerInfo();
-  ResetDoorSettings();
-  ResetEvents();
-  ResetDisplayState();
-  ResetInputState();
-  ResetTimeState();
-  ResetChatState();
-  ResetBoxState();
-  ResetTopTenState();
-  ResetGameSettings();
-  ResetMatchState();
-  multiPlayerDoors.clear();
-}
+void ResetForFuzzing() { ResetDoorState(); }
 
 // One folder per process, in memory where the system has /dev/shm (the
 // door syncs what it writes, which a disk would make slow), emptied per input.

@@ -16,33 +16,6 @@
 #include "game/game.h"
 #include "platform/platform.h"
 
-void ResetDoorState() {
-  // Unit tests never take over the terminal they are run from.
-  setenv("VANTOR_CONSOLE", "none", 1);
-  ConsoleNameLocalStdio(false);
-  UseTestClock(2026, 12, 21, 10 * 3600.0);
-  ResetConsoleTerminal();
-  ResetLocalScreen();
-  ResetKeyboard();
-  KeyboardUseInjectedSysop(true);  // the tests' injected keys are the sysop's
-  ResetSerial();
-  SerialUseMemoryLine();
-  ClearSignalFlags();
-  ResetFileFaults();
-  ResetCallerInfo();
-  ResetDoorSettings();
-  ResetEvents();
-  ResetDisplayState();
-  ResetInputState();
-  ResetTimeState();
-  ResetChatState();
-  ResetBoxState();
-  ResetTopTenState();
-  ResetGameSettings();
-  ResetMatchState();
-  multiPlayerDoors.clear();
-}
-
 ScratchDirectory::ScratchDirectory() {
   previous_ = std::filesystem::current_path().string();
   std::string pattern = (std::filesystem::temp_directory_path() / "slambo-test-XXXXXX").string();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-// Resets all shared records, the local screen, the keyboard and the memory
-// line, and starts the test clock at 12-21-2026 10:00:00. Call in SetUp.
-void ResetDoorState();
+#include "support/door-state.h"
+
+
 
 // A fresh temporary directory that is the working directory while the
 // object lives; removed afterwards.
