@@ -1,11 +1,12 @@
 // The game's own files on any bytes: the comment picker over COMMENT.DAT,
-// a player file's fields, LASTCHMP.DAT and the top-ten data file with its
-// bulletin. The first input byte chooses the file, the rest is its bytes;
+// a returning player's file (read and written anew until it is the door's
+// own form, then the same every time), LASTCHMP.DAT and the top-ten data file with its bulletin. The first input byte chooses the file, the rest is its bytes;
 // each is read as the game reads it and ends in order or with its error.
 #include <string>
 
 #include "bulletin/bulletin.h"
 #include "core/core.h"
+#include "dropfiles/dropfiles.h"
 #include "fuzz/fuzz-support.h"
 #include "game/game.h"
 #include "platform/platform.h"
@@ -19,9 +20,23 @@ void PickComments() {
   CloseComments();
 }
 
-// A player file's lines split into their quoted fields.
-void ReadPlayerFields() {
-  for (const std::string& line : ReadTextLines("USERS/JOHNSMIT.USR")) ReadQuotedFields(line);
+// A returning player's file read as registration reads it and written anew,
+// three times: from the second time on the profile and the file must stay
+// the same. (The first time may change them: the quoted comma form has no
+// escape, so a field holding a double quote, as the default height 5' 11"
+// does, is read back only up to it, once.)
+void RegisterThrice() {
+  caller.userName = "John Smith";
+  game.usersFolder = "USERS";
+  RegisterPlayer();
+  RegisterPlayer();
+  const std::string once = ReadWholeFile("USERS/JOHNSMIT.USR");
+  const WrestlerProfile profile = match.challenger;
+  RegisterPlayer();
+  FuzzCheck(ReadWholeFile("USERS/JOHNSMIT.USR") == once, "a player file written anew reads the same");
+  FuzzCheck(match.challenger.name == profile.name && match.challenger.age == profile.age &&
+                match.challenger.weight == profile.weight && match.challenger.height == profile.height,
+            "the profile read back is the one written");
 }
 
 // The top-ten list shown as the door shows it; Enter answers every pause.
@@ -37,7 +52,7 @@ struct GameFile {
 
 const GameFile kGameFiles[] = {
     {"COMMENT.DAT", PickComments},
-    {"USERS/JOHNSMIT.USR", ReadPlayerFields},
+    {"USERS/JOHNSMIT.USR", RegisterThrice},
     {"LASTCHMP.DAT", LoadChampion},
     {"SLAMBO.BUL", ShowTopTenList},  // the top-ten data file
     {"TOPTEN.TXT", ShowTopTenList},  // the plain bulletin it names
