@@ -77,19 +77,20 @@ bool TakeLocalKey() {
   return pressed;
 }
 
-// Waits up to `seconds`, or until a key on the local keyboard; no event is
-// served. While the caller's line has something pending (bytes nobody reads
-// now, a lost carrier) a wait for activity would return at once, so the
-// wait then goes in short sleeps instead of spinning.
+// Waits up to `seconds`, or until a key on the local keyboard, or until
+// SIGHUP or SIGTERM asks the door to end; no event is served. While the
+// caller's line has something pending (bytes nobody reads now, a lost
+// carrier) a wait for activity would return at once, so the wait then goes
+// in short sleeps instead of spinning.
 void PauseForLocalKey(int seconds) {
   if (!KeyboardHasSysop()) return;  // nobody sees the banner
   double deadline = MonotonicSeconds() + seconds;
-  while (!TakeLocalKey()) {
+  while (!TakeLocalKey() && !TerminationRequested()) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return;
     auto milliseconds = int64_t(left * 1000.0 + 0.5);
     if (milliseconds < 1) milliseconds = 1;
-    if (SerialBytesWaiting() > 0 || SerialCarrierLost() || TerminationRequested()) {
+    if (SerialBytesWaiting() > 0 || SerialCarrierLost()) {
       SleepMilliseconds(milliseconds < kLineWaitMilliseconds ? milliseconds : kLineWaitMilliseconds);
     } else {
       WaitForActivity(milliseconds);

@@ -86,7 +86,9 @@ std::string TimeText() {
   return text;
 }
 
-// Sleeps the whole time, signals or not; the test clock just moves on.
+// Sleeps the whole time, other signals or not, unless SIGHUP or SIGTERM
+// asks the door to end: then it returns at once, so the door goes on to its
+// orderly end. The test clock just moves on.
 void SleepMilliseconds(int64_t milliseconds) {
   if (milliseconds <= 0) return;
   if (testClock.active) {
@@ -102,7 +104,8 @@ void SleepMilliseconds(int64_t milliseconds) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1000000000L;
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  while (!TerminationRequested() &&
+         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
 

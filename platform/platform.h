@@ -111,6 +111,7 @@ int64_t TickCount();
 std::string DateText();
 std::string TimeText();
 // Sleeps; under the test clock the clock moves on by the time instead.
+// SIGHUP or SIGTERM ends the sleep at once.
 void SleepMilliseconds(int64_t milliseconds);
 // Seconds on a clock that never goes back or wraps at midnight (the test
 // clock's date and time under test, else the system's monotonic clock); for

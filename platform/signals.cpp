@@ -80,7 +80,9 @@ void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wakePipe[0] = wakePipe[1] = -1;
   }
-  // SA_RESTART: file calls elsewhere need not retry; poll wakes by the pipe.
+  // SA_RESTART: file calls elsewhere need not retry (and none of them
+  // blocks: files are opened without blocking); poll wakes by the pipe and
+  // a sleep ends when the flags say the door must end.
   Handle(SIGHUP, OnHangUp, SA_RESTART);
   Handle(SIGPIPE, OnHangUp, SA_RESTART);
   Handle(SIGTERM, OnTerminate, SA_RESTART);

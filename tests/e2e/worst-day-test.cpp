@@ -5,6 +5,7 @@
 // order: its log line, its drop file written back, VANTOR.ERR empty, or,
 // where the files cannot be used, a clear error at once and never a hang.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +212,21 @@ TEST(WorstDayTest, AFifoOrFolderWhereAFileBelongsEndsTheDoorWithAnError) {
     EXPECT_EQ(folders[i]->Read("VANTOR.ERR").substr(0, 28), "Vantor: ERROR #  75  in Line");
   }
   std::filesystem::current_path(previous);
+}
+
+// SIGTERM from the BBS while the door shows its error to the sysop (the
+// banner's 5 s and the message's 2 s): the door ends at once, its error
+// logged.
+TEST(WorstDayTest, SigtermDuringTheErrorPausesEndsTheDoorAtOnce) {
+  ScratchDirectory scratch;
+  ASSERT_EQ(mkfifo("slambo.cfg", 0666), 0);  // the core's trap: the banner first
+  DoorLaunch launch = Launch(scratch.path(), "slambo.cfg");
+  launch.sysopTerminal = true;  // the pauses are there for a sysop to read
+  DoorProcess door(launch);
+  usleep(500 * 1000);  // the door has reached its error banner by now
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitExit(2), 1) << "ended within 2 s of SIGTERM";
+  EXPECT_EQ(scratch.Read("VANTOR.ERR").substr(0, 28), "Vantor: ERROR #  75  in Line");
 }
 
 // A DOOR.SYS whose name line is 20 MB: the door reads 255 characters of it
