@@ -212,6 +212,23 @@ TEST_F(PtyLineTest, TheCarrierIsLostWhenTheOtherSideCloses) {
   EXPECT_TRUE(SerialCarrierLost());
 }
 
+// The caller hung up before the door opened the line: the pty's name is
+// gone (the test still holds its slave, so no new pty takes the name). The
+// line opens with its carrier lost, where it used to be error 68.
+TEST_F(PtyLineTest, ALineHungUpBeforeItIsOpenedOpensWithItsCarrierLost) {
+  close(master_);
+  master_ = -1;
+  ASSERT_FALSE(PathExists(slavePath_));
+  OpenCom1();
+  EXPECT_TRUE(SerialIsOpen());
+  EXPECT_TRUE(SerialCarrierLost());
+  EXPECT_EQ(SerialInputFd(), -1);
+  SerialSend("to nobody");  // dropped, without waiting
+  EXPECT_EQ(SerialReadByte(), 0);
+  SerialClose();
+  EXPECT_FALSE(SerialIsOpen());
+}
+
 // The door's standard input and output as the line, as a BBS hands a
 // caller to a native door: fds 0 and 1 are swapped for the test's own for
 // the length of a test, and what the door saw is checked once they are back.
