@@ -76,6 +76,12 @@ std::string ErrorMessage(int number);
 [[noreturn]] void ReportErrorAndEnd(const RunTimeError& error);
 [[noreturn]] void ReportErrorAndEnd(int number, int line);
 [[noreturn]] void ReportErrorAndEnd(int number, int line, const std::string& sysopLine);
+// The drop-file readers' trap: the sysop's terminal is opened for the
+// message, then ReportErrorAndEnd.
+[[noreturn]] void OnDropFileReadError(const RunTimeError& error);
+// Arms the drop files' traps, as StartDoor does: the readers' above, and
+// ReportErrorAndEnd (no banner) for the writers.
+void ArmDropFileTraps();
 
 // ---------------------------------------------------------------------------
 // boxes.cpp: DrawBox and DrawLine

@@ -134,6 +134,18 @@ void ReportErrorAndEnd(const RunTimeError& error) {
 
 void ReportErrorAndEnd(int number, int line) { ReportErrorAndEnd(number, line, ErrorMessage(number)); }
 
+// The door has not opened the sysop's terminal yet; the message must be seen.
+void OnDropFileReadError(const RunTimeError& error) {
+  ConsoleOpen(false);
+  ReportErrorAndEnd(error);
+}
+
+// The readers' and the writers' traps.
+void ArmDropFileTraps() {
+  DropFileTrap writerTrap = ReportErrorAndEnd;
+  SetDropFileTraps(OnDropFileReadError, writerTrap);
+}
+
 // Shows the message on the local screen only (also with the display off),
 // logs the full VANTOR.ERR line, leaves `sysopLine` on standard error and
 // ends the program.

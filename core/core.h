@@ -33,8 +33,6 @@ struct DoorSettings {
   std::string commandLine;     // the arguments joined by one blank
   std::string configFilePath;
   int16_t portIrq = 0;
-  std::string dropFileLine;    // configuration line 1 as the sysop wrote it (or --dropfile)
-  std::string dropFileOrigin;  // "configuration line 1", or "--dropfile" when given there
   std::string bbsName;
   std::string sysopFullName;
   // The configuration file's lines after line 4, for the game to read; the
@@ -66,13 +64,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The options, as --help prints them.
 std::string UsageText();
-
-// Exit statuses of the door, for the BBS and the sysop's scripts.
-enum ExitStatus : int {
-  kExitInOrder = 0,       // the door ended in order (or --check found nothing wrong)
-  kExitFailure = 1,       // it could not start, or a run-time failure ended it
-  kExitUsage = 2,         // a bad command line (or VANTOR.ERR itself could not be written)
-};
 
 // How the sysop knows a file the door names in a message: the path as the
 // sysop wrote it (configuration line 1 or --dropfile, the configuration
@@ -197,10 +188,6 @@ void PlayMusic(std::string_view music);
 // ---------------------------------------------------------------------------
 // system.cpp: console and system routines
 
-void WaitSeconds(int seconds);
-// The pause of a failure screen: WaitSeconds only where a sysop's terminal
-// shows the screen (under a BBS without one, nobody would see it).
-void WaitSecondsOnSysopScreen(int seconds);
 int16_t FileMissing(std::string_view path);
 int16_t FileCanOpen(std::string_view path);
 int16_t DirectoryExists(std::string_view path);

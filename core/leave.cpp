@@ -51,7 +51,7 @@ void ShowFarewell() {
 // The drop file written back with the time counters as of now.
 void WriteDropFileBack() {
   UpdateTimeCounters();
-  if (WriteDropFile()) return;
+  if (WriteDropFile({door.doorName, timing.minutesInDoor, timing.timeAdjust})) return;
   ScreenBell();
   ScreenPrint("Error writing " + caller.dropFilePath);
   ScreenNewLine();

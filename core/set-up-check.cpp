@@ -100,9 +100,9 @@ bool CheckConfiguration() {
                   "security level, Y to offer Goodbye");
     return false;
   }
-  if (door.dropFileOrigin.empty()) {
-    door.dropFileLine = Trim(lines[0]);
-    door.dropFileOrigin = "configuration line 1";
+  if (caller.dropFileOrigin.empty()) {
+    caller.dropFileLine = Trim(lines[0]);
+    caller.dropFileOrigin = "configuration line 1";
   }
   ReportOk("configuration file " + door.configFilePath + ": BBS " + Trim(lines[1]) + ", sysop " +
            Trim(lines[2]) + " " + Trim(lines[3]));
@@ -159,8 +159,8 @@ void CheckSysopTerminal() {
 // The drop file: its kind, that it reads, and what it says; then the line
 // and terminal it asks for.
 void CheckDropFile() {
-  const std::string shown = PathForSysop(door.dropFileLine);
-  caller.dropFilePath = UpperCase(door.dropFileLine);
+  const std::string shown = PathForSysop(caller.dropFileLine);
+  caller.dropFilePath = UpperCase(caller.dropFileLine);
   DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
   const KindFacts* facts = FactsOf(kind);
   if (facts == nullptr) {

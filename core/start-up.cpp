@@ -106,7 +106,7 @@ void PrintLocalLine(std::string_view text) {
   PrintLocalLine("USER.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   PrintLocalLine("DORINFOx.DEF, SFDOORS.DAT or CHAIN.TXT.");
   WaitSecondsOnSysopScreen(2);
-  EndStartUp(PathForSysop(door.dropFileLine) +
+  EndStartUp(PathForSysop(caller.dropFileLine) +
              ": no drop file of a known kind (the name must end in DOOR.SYS, DOOR32.SYS, "
              "PCBOARD.SYS, USERS.SYS, CALLINFO.BBS, CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold "
              "DORINFO)");
@@ -120,11 +120,11 @@ void ReadConfiguration() {
                      std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "
                      "sysop's first and last name)");
   }
-  if (door.dropFileOrigin.empty()) {  // else --dropfile stands in for line 1
-    door.dropFileLine = Trim(lines[0]);
-    door.dropFileOrigin = "configuration line 1";
+  if (caller.dropFileOrigin.empty()) {  // else --dropfile stands in for line 1
+    caller.dropFileLine = Trim(lines[0]);
+    caller.dropFileOrigin = "configuration line 1";
   }
-  caller.dropFilePath = UpperCase(door.dropFileLine);
+  caller.dropFilePath = UpperCase(caller.dropFileLine);
   door.bbsName = Trim(lines[1]);
   door.sysopFullName = Trim(lines[2]) + " " + Trim(lines[3]);
   door.configRest.assign(lines.begin() + kFrameworkConfigLines, lines.end());
@@ -134,7 +134,7 @@ void ReadConfiguration() {
 // A local call that nobody could play: no sysop's terminal is named and
 // there is no caller's line. One line for the sysop, nothing drawn.
 [[noreturn]] void EndWithoutPlayer() {
-  std::string text = door.dropFileLine + " says a local call, and no sysop's terminal is named "
+  std::string text = caller.dropFileLine + " says a local call, and no sysop's terminal is named "
                      "(VANTOR_CONSOLE, or --local): nobody could play";
   if (caller.dropFileKind == DropFileKind::Door32Sys) {
     text += ". A BBS that writes DOOR32.SYS with comm type 0 for its remote callers: "
@@ -156,51 +156,16 @@ void ReadConfiguration() {
   EndProgram(kExitInOrder);
 }
 
-// The path with "\" as "/", upper-cased and without a drive letter: two
-// spellings of one DOS name compare equal.
-std::string NameKey(std::string_view path) {
-  std::string key = UpperCase(path);
-  if (key.size() >= 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') key.erase(0, 2);
-  for (char& c : key) {
-    if (c == '\\') c = '/';
-  }
-  return key;
-}
-
-// The folder part of a path up to and with its last separator ("" for none).
-std::string_view FolderPart(std::string_view path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
-struct SysopName {
-  std::string asWritten;
-  std::string origin;  // empty when the sysop named the file nowhere
-};
-
-// The sysop's own spelling of `path` and where it was named.
+// The sysop's own spelling of `path` and where it was named: the drop file
+// and the files beside it as the drop files know them, and the
+// configuration file.
 SysopName FindSysopName(std::string_view path) {
-  struct Named {
-    const std::string& asWritten;
-    std::string origin;
-  };
-  const Named named[] = {
-      {door.dropFileLine, door.dropFileOrigin},
-      {door.configFilePath, "configuration file"},
-  };
   const std::string key = NameKey(path);
-  for (const Named& file : named) {
-    if (file.asWritten.empty()) continue;
-    if (NameKey(file.asWritten) == key) return {file.asWritten, file.origin};
+  const bool isDropFile = !caller.dropFileLine.empty() && NameKey(caller.dropFileLine) == key;
+  if (!isDropFile && !door.configFilePath.empty() && NameKey(door.configFilePath) == key) {
+    return {door.configFilePath, "configuration file"};
   }
-  // A file beside the drop file (USERINFO.DAT's DOOR.SYS, PCBOARD.DAT).
-  const std::string& dropFile = door.dropFileLine;
-  std::string_view folder = FolderPart(dropFile);
-  if (!folder.empty() && NameKey(FolderPart(path)) == NameKey(folder)) {
-    std::string name = std::string(folder) + std::string(path.substr(FolderPart(path).size()));
-    return {name, "beside the drop file of " + door.dropFileOrigin};
-  }
-  return {std::string(path), ""};
+  return DropFileNameForSysop(path);
 }
 
 // Splits `argument` of the form --name=value; false when it is not one.
@@ -229,8 +194,8 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   door.configFilePath = commandLine.configFilePath;
   door.portIrq = commandLine.portIrq;
   if (commandLine.dropFile) {
-    door.dropFileLine = Trim(*commandLine.dropFile);
-    door.dropFileOrigin = "--dropfile";
+    caller.dropFileLine = Trim(*commandLine.dropFile);
+    caller.dropFileOrigin = "--dropfile";
   }
   if (commandLine.check) {
     if (door.configFilePath.empty()) EndWithUsageError("--check needs the configuration file");
@@ -255,6 +220,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     ReadConfiguration();
     DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
     if (kind == DropFileKind::None) EndWithConfigurationError();
+    ArmDropFileTraps();
     ReadDropFile(kind);
 
     caller.isLocal = caller.connectSpeed == "LOCAL" ? 1 : 0;
@@ -360,10 +326,7 @@ std::string UsageText() {
 std::string PathAsWritten(std::string_view path) { return FindSysopName(path).asWritten; }
 
 // The sysop's spelling and where it was named.
-std::string PathForSysop(std::string_view path) {
-  SysopName name = FindSysopName(path);
-  return name.origin.empty() ? name.asWritten : name.asWritten + " (" + name.origin + ")";
-}
+std::string PathForSysop(std::string_view path) { return FindSysopName(path).WithOrigin(); }
 
 // Ends the program with its message when the system is older than version 3.
 void CheckSystemVersion(int major) {

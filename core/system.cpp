@@ -1,4 +1,4 @@
-// The small console and system routines: waiting, file and directory tests,
+// The small console and system routines: file and directory tests,
 // the current drive and directory, the system's version, raw console output,
 // colour attributes and big letters on the local screen.
 //
@@ -17,11 +17,6 @@
 #include "core/core.h"
 
 namespace {
-
-// The PC's timer ran at 18.2065 ticks per second; WaitSeconds counts 18 of
-// them per second asked for.
-constexpr double kTicksPerSecond = 18.2065;
-constexpr int kTicksPerWaitSecond = 18;
 
 // The drive the one Linux tree answers for.
 constexpr char kDriveLetter = 'C';
@@ -65,18 +60,6 @@ int16_t DosErrorFromErrno(int err) {
 }
 
 }  // namespace
-
-// Sleeps n x 18 PC clock ticks (about n seconds); serves no event.
-void WaitSeconds(int seconds) {
-  if (seconds <= 0) return;
-  double milliseconds = seconds * kTicksPerWaitSecond * 1000.0 / kTicksPerSecond;
-  SleepMilliseconds(int64_t(std::ceil(milliseconds)));
-}
-
-// Failure screens pause only for a sysop who sees them.
-void WaitSecondsOnSysopScreen(int seconds) {
-  if (KeyboardHasSysop()) WaitSeconds(seconds);
-}
 
 // -1 when the path is empty or names nothing, 0 when a file or directory exists.
 int16_t FileMissing(std::string_view path) {

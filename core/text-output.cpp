@@ -280,7 +280,7 @@ void DetectAnsi() {
     SerialFlushInput();
     input.lineLookahead.clear();
     SendToCaller(std::string(1, kEsc) + "[6n");
-    const double waitSeconds = 36 / 18.2065;  // WaitSeconds(2)
+    const double waitSeconds = WaitSecondsSpan(2);
     double start = MonotonicSeconds();  // a span: never across midnight or a clock step
     std::string received;
     size_t replyEnd = std::string::npos;

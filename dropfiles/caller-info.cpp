@@ -15,7 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/core.h"
 #include "dropfiles/dropfiles.h"
 #include "dropfiles/line-layout.h"
 #include "platform/platform.h"
@@ -60,6 +59,12 @@ std::string UpperCase(std::string_view text) {
 }
 
 namespace {
+
+// The folder part of a path up to and with its last separator ("" for none).
+std::string_view FolderPart(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -208,18 +213,47 @@ void WriteDropFileLines(const std::string& path, const std::vector<std::string>&
   ReplaceFileAtomically(ResolvePath(path), contents);
 }
 
+// " (where)" only when the sysop named the file somewhere.
+std::string SysopName::WithOrigin() const {
+  return origin.empty() ? asWritten : asWritten + " (" + origin + ")";
+}
+
+// Upper case, "/" for "\\", no drive letter.
+std::string NameKey(std::string_view path) {
+  std::string key = UpperCase(path);
+  if (key.size() >= 2 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') key.erase(0, 2);
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+  }
+  return key;
+}
+
+// The drop file as named, or a file in its folder with the folder as named.
+SysopName DropFileNameForSysop(std::string_view path) {
+  const std::string& dropFile = caller.dropFileLine;
+  if (dropFile.empty()) return {std::string(path), ""};
+  if (NameKey(dropFile) == NameKey(path)) return {dropFile, caller.dropFileOrigin};
+  std::string_view folder = FolderPart(dropFile);
+  if (!folder.empty() && NameKey(FolderPart(path)) == NameKey(folder)) {
+    std::string name = std::string(folder) + std::string(path.substr(FolderPart(path).size()));
+    return {name, "beside the drop file of " + caller.dropFileOrigin};
+  }
+  return {std::string(path), ""};
+}
+
 // The port is not open yet when a reader fails, so the message goes to the
 // local screen only, with the path as the sysop wrote it; the pause is for a
 // sysop who sees it, the line on standard error for everyone.
 void EndWithReadError(const std::string& path, int seconds, const std::string& reason) {
   if (!ConsoleActive()) ConsoleOpen(false);
   ScreenBell();
-  ScreenPrint("Error reading " + PathAsWritten(path));
+  const SysopName name = DropFileNameForSysop(path);
+  ScreenPrint("Error reading " + name.asWritten);
   ScreenNewLine();
   ConsoleRender();
   WaitSecondsOnSysopScreen(seconds);
   ConsoleClose();  // the last frame shown, the terminal's own mode back
-  PrintProgramError(PathForSysop(path) + ": " + reason);
+  PrintProgramError(name.WithOrigin() + ": " + reason);
   EndProgram(kExitFailure);
 }
 

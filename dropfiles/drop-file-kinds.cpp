@@ -1,13 +1,12 @@
 // Which drop file a path names, and the dispatch to its reader and writer.
 //
 // The kind is chosen by the end of the upper-cased path, in a fixed order
-// (first match wins); DOOR32.SYS is tested first. ReadDropFile is the
-// readers' error trap: a run-time error while reading ends the door through
-// ReportErrorAndEnd. WriteDropFile is the writers' trap, the same way.
+// (first match wins); DOOR32.SYS is tested first. ReadDropFile and
+// WriteDropFile run the readers and the writers under the traps that
+// StartDoor arms (the error trap's report and end).
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "dropfiles/dropfiles.h"
 #include "platform/platform.h"
 
@@ -69,29 +68,39 @@ void ReadUserinfoWithDoorSys() {
 }
 
 // USERINFO.DAT only after the game's log-off command; its DOOR.SYS always.
-void WriteUserinfoWithDoorSys() {
+void WriteUserinfoWithDoorSys(const WriteBackInfo&) {
   if (caller.userInfoWriteBack == 1) WriteUserinfoDat();
   DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
   WriteDoorSys();
 }
 
+// A writer that needs nothing beyond the caller record.
+template <void (*write)()>
+void WriteRecordOnly(const WriteBackInfo&) {
+  write();
+}
+
 struct KindProcedures {
   DropFileKind kind;
   void (*read)();
-  void (*write)();
+  void (*write)(const WriteBackInfo& info);
 };
 
 constexpr KindProcedures kKindProcedures[] = {
     {DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
     {DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
-    {DropFileKind::DoorSys, ReadDoorSys, WriteDoorSys},
-    {DropFileKind::CallInfoBbs, ReadCallInfoBbs, WriteCallInfoBbs},
-    {DropFileKind::ChainTxt, ReadChainTxt, WriteChainTxt},
-    {DropFileKind::DorInfoDef, ReadDorInfoDef, WriteDorInfoDef},
-    {DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteSfdoorsDat},
+    {DropFileKind::DoorSys, ReadDoorSys, WriteRecordOnly<WriteDoorSys>},
+    {DropFileKind::CallInfoBbs, ReadCallInfoBbs, WriteRecordOnly<WriteCallInfoBbs>},
+    {DropFileKind::ChainTxt, ReadChainTxt, WriteRecordOnly<WriteChainTxt>},
+    {DropFileKind::DorInfoDef, ReadDorInfoDef, WriteRecordOnly<WriteDorInfoDef>},
+    {DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteRecordOnly<WriteSfdoorsDat>},
     {DropFileKind::UserinfoDat, ReadUserinfoWithDoorSys, WriteUserinfoWithDoorSys},
-    {DropFileKind::Door32Sys, ReadDoor32Sys, WriteDoor32Sys},
+    {DropFileKind::Door32Sys, ReadDoor32Sys, WriteRecordOnly<WriteDoor32Sys>},
 };
+
+// The traps as armed by StartDoor.
+DropFileTrap readTrap = nullptr;
+DropFileTrap writeTrap = nullptr;
 
 // The reader and writer of a kind; null for None.
 const KindProcedures* ProceduresOf(DropFileKind kind) {
@@ -112,6 +121,12 @@ DropFileKind DropFileKindForPath(std::string_view upperPath) {
   return DropFileKind::None;
 }
 
+// Arms (or, with nullptr, disarms) the readers' and the writers' traps.
+void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap) {
+  readTrap = readerTrap;
+  writeTrap = writerTrap;
+}
+
 // The reader(s) of the kind under the readers' error trap.
 void ReadDropFile(DropFileKind kind) {
   const KindProcedures* procedures = ProceduresOf(kind);
@@ -119,21 +134,22 @@ void ReadDropFile(DropFileKind kind) {
   try {
     procedures->read();
   } catch (const RunTimeError& error) {
-    // The door has not opened the sysop's terminal yet; the message must be seen.
-    ConsoleOpen(false);
-    ReportErrorAndEnd(error);
+    if (readTrap == nullptr) throw;
+    readTrap(error);
+    throw;  // a trap does not return; should one, the error goes on
   }
 }
 
-// The writer(s) of the kind that was read, under the writers' error trap:
-// a failure is reported and ends the door, without the core's banner.
-bool WriteDropFile() {
+// The writer(s) of the kind that was read, under the writers' trap.
+bool WriteDropFile(const WriteBackInfo& info) {
   const KindProcedures* procedures = ProceduresOf(caller.dropFileKind);
   if (procedures == nullptr) return false;
   try {
-    procedures->write();
+    procedures->write(info);
   } catch (const RunTimeError& error) {
-    ReportErrorAndEnd(error);
+    if (writeTrap == nullptr) throw;
+    writeTrap(error);
+    throw;  // a trap does not return; should one, the error goes on
   }
   return true;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 enum class DropFileKind {
   None,
   CallInfoBbs,
@@ -165,6 +167,8 @@ struct CallerInfo {
   // Framework state kept with the record.
   DropFileKind dropFileKind = DropFileKind::None;
   std::string dropFilePath;  // as configured: trimmed, upper case
+  std::string dropFileLine;    // configuration line 1 as the sysop wrote it (or --dropfile)
+  std::string dropFileOrigin;  // "configuration line 1", or "--dropfile" when given there
   int16_t userInfoWriteBack = 0;  // 1/0
   int16_t logoffOnExit = 0;       // 1/0
 };
@@ -213,6 +217,20 @@ std::vector<std::string> ReadDropFileLines(const std::string& path);
 // Writes lines, each ended by CR LF, to the file the path names (the file
 // that was read, when it exists under another letter case).
 void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines);
+// A path the door upper-cased or resolved, as the sysop wrote it, and where
+// the sysop named it (empty: nowhere, and the path comes back unchanged).
+struct SysopName {
+  std::string asWritten;
+  std::string origin;
+  // "/bbs/node1/DOOR.SYS (configuration line 1)", or the path alone.
+  std::string WithOrigin() const;
+};
+// The path with "\" as "/", upper-cased and without a drive letter: two
+// spellings of one DOS name compare equal.
+std::string NameKey(std::string_view path);
+// The drop file as caller.dropFileLine names it, and a file beside it (USERINFO.DAT's
+// DOOR.SYS, PCBOARD.DAT) with the sysop's spelling of the folder.
+SysopName DropFileNameForSysop(std::string_view path);
 // The bell, "Error reading " + path (as the sysop wrote it) on the local
 // screen, a pause of `seconds` where a sysop sees it, the path and `reason`
 // on standard error, and the end of the program.
@@ -228,12 +246,19 @@ constexpr int64_t kPcboardSysBytes = 128;
 // One reader and one writer per kind. Readers set dropFileKind, fill the
 // record and return only on success; writers rebuild the file.
 
+// What the writers need from the door beyond the caller record.
+struct WriteBackInfo {
+  std::string doorName;   // named in PCBoard's callers-log entry
+  int minutesInDoor = 0;  // counted into USERS.SYS's minutes today
+  int timeAdjust = 0;     // minutes the sysop took from the caller
+};
+
 void ReadDoorSys();
 void WriteDoorSys();
 void ReadPcboardSys();
-void WritePcboardSys();
+void WritePcboardSys(const WriteBackInfo& info);
 void ReadUsersSys();
-void WriteUsersSys();
+void WriteUsersSys(const WriteBackInfo& info);
 void AppendCallerLogLine(const std::string& line);
 void ReadDorInfoDef();
 void WriteDorInfoDef();
@@ -251,9 +276,16 @@ void WriteDoor32Sys();
 // The reader for a drop-file path (upper case), by its end; None when no
 // kind matches. USERINFO.DAT also reads the DOOR.SYS beside it.
 DropFileKind DropFileKindForPath(std::string_view upperPath);
-// Runs the reader(s) of `kind` on caller.dropFilePath.
+// The readers' and the writers' error traps: each takes a run-time error
+// of a reader or a writer and ends the program. StartDoor arms them
+// (ArmDropFileTraps); unarmed (nullptr), the error goes on to the caller of
+// ReadDropFile or WriteDropFile.
+using DropFileTrap = void (*)(const RunTimeError& error);
+void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap);
+// Runs the reader(s) of `kind` on caller.dropFilePath, under the trap.
 void ReadDropFile(DropFileKind kind);
-// Runs the writer(s) of caller.dropFileKind; false when there is no kind.
-bool WriteDropFile();
+// Runs the writer(s) of caller.dropFileKind, under the trap; false when
+// there is no kind.
+bool WriteDropFile(const WriteBackInfo& info);
 // The DOOR.SYS beside a USERINFO.DAT path (its last 12 characters replaced).
 std::string DoorSysBesideUserinfo(const std::string& path);

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "core/core.h"
 #include "dropfiles/dropfiles.h"
 #include "dropfiles/line-layout.h"
 #include "platform/platform.h"
@@ -341,14 +339,14 @@ void WriteCallerLogLine(const std::string& path, const std::string& line) {
 
 // The four lines of the log-off entry, under one lock so that another
 // node's entry never comes between them.
-void AppendLogoffEntry() {
+void AppendLogoffEntry(const std::string& doorName) {
   std::string path = CallerLogPath();
   FileLock lock(path);
   AppendToFileLocked(path, "");  // creates the log when missing, never truncates
   std::string date = DateFromClockDate(DateText());
   std::string time = TimeText().substr(0, 5);
   const std::string lines[] = {
-      "      Logged off from (" + door.doorName + ")",
+      "      Logged off from (" + doorName + ")",
       "      Minutes Used:" + LeadingBlankNumber(caller.minutesUsed),
       date + " (" + time + ") (" + NumberText(caller.nodeNumber) + ") " + Trim(caller.userName) +
           " Off Normally",
@@ -383,16 +381,16 @@ void ReadUsersSys() {
 }
 
 // PCBOARD.SYS in place; after a log-off also the callers-log entry.
-void WritePcboardSys() {
+void WritePcboardSys(const WriteBackInfo& info) {
   WritePcboardSysRecord(caller.dropFilePath);
-  if (caller.logoffOnExit == 1) AppendLogoffEntry();  // local calls too
+  if (caller.logoffOnExit == 1) AppendLogoffEntry(info.doorName);  // local calls too
 }
 
 // The PCBOARD.SYS beside it (the log entry only after a remote log-off),
 // then USERS.SYS in place.
-void WriteUsersSys() {
+void WriteUsersSys(const WriteBackInfo& info) {
   WritePcboardSysRecord(PcboardSysBesideUsersSys());
-  if (caller.logoffOnExit == 1 && caller.isLocal == 0) AppendLogoffEntry();
+  if (caller.logoffOnExit == 1 && caller.isLocal == 0) AppendLogoffEntry(info.doorName);
 
   std::string record = caller.usersSysRecord;
   assert(record.size() == size_t(kUsersSysBytes));
@@ -404,7 +402,7 @@ void WriteUsersSys() {
   PutInt16(record, 152, caller.downloads);
   PutInt32(record, 154, caller.usersSysLong154);
   // Minutes today in the low half; the high half stays as read.
-  PutInt16(record, 220, caller.minutesToday + timing.minutesInDoor + timing.timeAdjust);
+  PutInt16(record, 220, caller.minutesToday + info.minutesInDoor + info.timeAdjust);
   PutInt16(record, 226, caller.usersSysWord226);
   PutInt32(record, 228, caller.usersSysLong228);
   PutInt32(record, 232, caller.usersSysLong232);

@@ -1,6 +1,6 @@
-// The PC clock: seconds after local midnight, the 18.2 Hz tick counter and
+// The PC clock: seconds after local midnight, the 18.2 Hz tick counter,
 // the date and time texts, read from the system's local time or from a test
-// clock.
+// clock, and the door's pauses (SleepMilliseconds, WaitSeconds).
 //
 // The test clock holds a date and the seconds after midnight; it moves only
 // when a test advances it or when the door sleeps or waits (SleepMilliseconds
@@ -18,8 +18,8 @@
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-// The PC's timer ran at 1193180 / 65536 Hz.
-constexpr double kTicksPerSecond = 18.2065;
+// WaitSeconds counts 18 of the PC's ticks per second asked for.
+constexpr int kTicksPerWaitSecond = 18;
 
 struct TestClock {
   bool active = false;
@@ -108,6 +108,21 @@ void SleepMilliseconds(int64_t milliseconds) {
          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
+
+// Whole milliseconds, rounded up, of 18 ticks per second.
+void WaitSeconds(int seconds) {
+  if (seconds <= 0) return;
+  double milliseconds = seconds * kTicksPerWaitSecond * 1000.0 / kTicksPerSecond;
+  SleepMilliseconds(int64_t(std::ceil(milliseconds)));
+}
+
+// Failure screens pause only for a sysop who sees them.
+void WaitSecondsOnSysopScreen(int seconds) {
+  if (KeyboardHasSysop()) WaitSeconds(seconds);
+}
+
+// 18 ticks of the PC timer per second asked for.
+double WaitSecondsSpan(int seconds) { return (seconds * kTicksPerWaitSecond) / kTicksPerSecond; }
 
 // The test clock's days and seconds as one count, or the monotonic clock.
 double MonotonicSeconds() {

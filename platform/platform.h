@@ -72,6 +72,14 @@ int16_t ErrorNumberFromErrno(int err, bool onDirectory = false);
 // file that is there but cannot serve, such as one that is too short).
 [[noreturn]] void ThrowFileProblem(int16_t number, const std::string& path, const std::string& reason,
                                    int16_t line = 0);
+
+// Exit statuses of the door, for the BBS and the sysop's scripts.
+enum ExitStatus : int {
+  kExitInOrder = 0,       // the door ended in order (or --check found nothing wrong)
+  kExitFailure = 1,       // it could not start, or a run-time failure ended it
+  kExitUsage = 2,         // a bad command line (or VANTOR.ERR itself could not be written)
+};
+
 // Ends the program with the given exit status (throws ProgramExit).
 [[noreturn]] void EndProgram(int status = 0);
 // One line for the sysop on standard error: the program's name, ": ", the
@@ -105,6 +113,8 @@ void ResetFileFaults();
 double NowSeconds();
 // Minute of the day: hours x 60 + minutes, 0..1439.
 int MinuteOfDay();
+// The PC's timer ran at 1193180 / 65536 ticks per second.
+constexpr double kTicksPerSecond = 18.2065;
 // The PC's 18.2 Hz tick counter since midnight.
 int64_t TickCount();
 // Today's date "mm-dd-yyyy" and the time "hh:mm:ss" (24-hour clock).
@@ -113,6 +123,14 @@ std::string TimeText();
 // Sleeps; under the test clock the clock moves on by the time instead.
 // SIGHUP or SIGTERM ends the sleep at once.
 void SleepMilliseconds(int64_t milliseconds);
+// The door's pause of `seconds` (18 PC ticks each, a little under a second);
+// serves nothing. None for 0 or less.
+void WaitSeconds(int seconds);
+// The length of WaitSeconds(seconds), in seconds.
+double WaitSecondsSpan(int seconds);
+// The pause of a failure screen: WaitSeconds only where a sysop's terminal
+// shows the screen (under a BBS without one, nobody would see it).
+void WaitSecondsOnSysopScreen(int seconds);
 // Seconds on a clock that never goes back or wraps at midnight (the test
 // clock's date and time under test, else the system's monotonic clock); for
 // measuring spans.

@@ -260,8 +260,8 @@ TEST_F(CallerInfoTest, ReadErrorBeepsShowsThePathLocallyWaitsAndEnds) {
 
 TEST_F(CallerInfoTest, ReadErrorNamesTheFileAsTheSysopWroteItAndPausesOnlyForASysop) {
   KeyboardUseInjectedSysop(false);  // nobody watches
-  door.dropFileLine = "/bbs/Node1/door.sys";  // configuration line 1 as written
-  door.dropFileOrigin = "configuration line 1";
+  caller.dropFileLine = "/bbs/Node1/door.sys";  // configuration line 1 as written
+  caller.dropFileOrigin = "configuration line 1";
   double before = NowSeconds();
   ::testing::internal::CaptureStderr();
   int status = RunUntilExit([] { EndWithReadError("/BBS/NODE1/DOOR.SYS", 3, "too short"); });

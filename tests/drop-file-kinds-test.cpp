@@ -57,7 +57,7 @@ TEST_F(DropFileKindsTest, DoorSysBesideUserinfo) {
 }
 
 TEST_F(DropFileKindsTest, WithoutAKindNothingIsWritten) {
-  EXPECT_FALSE(WriteDropFile());
+  EXPECT_FALSE(WriteDropFile({}));
 }
 
 // Every kind's reader is behind the trap: a missing file reaches
@@ -107,7 +107,7 @@ TEST_F(DropFileKindsTest, UserinfoDatIsWrittenOnlyAfterTheLogoffCommandItsDoorSy
   caller.dropFilePath = "USERINFO.DAT";
   ReadDropFile(DropFileKind::UserinfoDat);
   caller.timeLeft = 33;
-  EXPECT_TRUE(WriteDropFile());
+  EXPECT_TRUE(WriteDropFile({}));
 
   EXPECT_EQ(scratch.Read("USERINFO.DAT"), userinfo) << "left as it was";
   std::vector<std::string> doorSys = SplitTextLines(scratch.Read("DOOR.SYS"));
@@ -124,7 +124,7 @@ TEST_F(DropFileKindsTest, UserinfoDatIsWrittenOnlyAfterTheLogoffCommandItsDoorSy
   caller.userInfoWriteBack = 1;
   caller.userInfoLine16 = "Y";
   caller.timeLeft = 31;
-  EXPECT_TRUE(WriteDropFile());
+  EXPECT_TRUE(WriteDropFile({}));
   std::vector<std::string> written = SplitTextLines(scratch.Read("USERINFO.DAT"));
   ASSERT_EQ(written.size(), 18u);
   EXPECT_EQ(written[7], "31");

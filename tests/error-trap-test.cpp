@@ -192,8 +192,8 @@ TEST_F(ErrorTrapTest, WithoutASysopsTerminalTheScreenIsDrawnButNobodyWaitsForIt)
 }
 
 TEST_F(ErrorTrapTest, EveryReportLeavesOneLineOnStandardErrorWithTheFileAsTheSysopWroteIt) {
-  door.dropFileLine = "/bbs/Node1/door.sys";
-  door.dropFileOrigin = "configuration line 1";
+  caller.dropFileLine = "/bbs/Node1/door.sys";
+  caller.dropFileOrigin = "configuration line 1";
   door.configFilePath = "cfg/slambo1.cfg";
   const struct {
     int line;

@@ -47,11 +47,15 @@ std::string UsersSysRecord() {
                             "PW", "555-1212      ", "  555-3434    ", 'G', 75, 12, 25});
 }
 
+// What LeaveDoor hands the writers: the door's name and its minutes.
+const WriteBackInfo kSlamboWriteBack{"SUPER SLAMBO", 0, 0};
+WriteBackInfo writeBack = kSlamboWriteBack;
+
 class PcboardSysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDoorState();
-    door.doorName = "SUPER SLAMBO";
+    writeBack = kSlamboWriteBack;
     scratch.Write("pcb/pcboard.dat", PcboardDat());
     scratch.Write("pcb/USERS", UserFile());
   }
@@ -132,7 +136,7 @@ TEST_F(PcboardSysTest, NormalExitChangesOnlyTheMarkedFieldsInPlace) {
   caller.printerOn = -1;   // F3
   caller.callerAlarm = 0;  // F7
   caller.sysopFlag = "X";  // Alt-X
-  WritePcboardSys();
+  WritePcboardSys(writeBack);
 
   std::string want = PcboardSysRecord();
   PutText(want, 2, "-1");
@@ -182,7 +186,7 @@ TEST_F(PcboardSysTest, FieldRules) {
     WritePcboardSysFile(record);
     ReadPcboard();
     EXPECT_EQ(row.member(), row.want);
-    WritePcboardSys();
+    WritePcboardSys(writeBack);
     EXPECT_EQ(scratch.Read("pcb/pcboard.sys").substr(row.offset, row.bytes.size()),
               row.writtenBack);
   }
@@ -217,7 +221,7 @@ TEST_F(PcboardSysTest, LogoffWritesTheEmptyRecordAndAppendsTheEntryAtTheLastWhol
   caller.minutesUsed = 23;
   caller.pageBell = -1;
   caller.logoffOnExit = 1;
-  WritePcboardSys();
+  WritePcboardSys(writeBack);
 
   EXPECT_EQ(scratch.Read("pcb/pcboard.sys"), LogoffRecord("-1 0-1-1", ' '));
   std::string log = scratch.Read("pcb/caller3");
@@ -234,7 +238,7 @@ TEST_F(PcboardSysTest, LogoffOfALocalCallLogsForPcboardSysButNotForUsersSys) {
   caller.isLocal = 1;
   caller.minutesUsed = 23;
   caller.logoffOnExit = 1;
-  WritePcboardSys();
+  WritePcboardSys(writeBack);
   EXPECT_EQ(scratch.Read("pcb/CALLER3"), LogoffEntry()) << "created, in PCBoard's spelling";
 
   ResetDoorState();
@@ -242,7 +246,7 @@ TEST_F(PcboardSysTest, LogoffOfALocalCallLogsForPcboardSysButNotForUsersSys) {
   ReadUsers();
   caller.isLocal = 1;
   caller.logoffOnExit = 1;
-  WriteUsersSys();
+  WriteUsersSys(writeBack);
   EXPECT_EQ(scratch.Read("pcb/CALLER3"), LogoffEntry()) << "no second entry";
   EXPECT_EQ(scratch.Read("pcb/pcboard.sys"), LogoffRecord("-1 0 0-1", ' '));
 }
@@ -300,9 +304,9 @@ TEST_F(PcboardSysTest, UsersSysIsWrittenBackWithItsMarkedFields) {
   caller.securityLevel = 76;
   caller.uploads = 5;
   caller.messagesLeft = 4;
-  timing.minutesInDoor = 9;
-  timing.timeAdjust = 2;
-  WriteUsersSys();
+  writeBack.minutesInDoor = 9;
+  writeBack.timeAdjust = 2;
+  WriteUsersSys(writeBack);
 
   std::string want = UsersSysRecord();
   want[39] = char(1);
@@ -341,8 +345,8 @@ const UsersSysFieldRow kUsersSysFields[] = {
     {__LINE__, "minutesToday + minutes in the door + adjustment, the high half kept",
      [] {
        caller.minutesToday = 100;
-       timing.minutesInDoor = 7;
-       timing.timeAdjust = -10;
+       writeBack.minutesInDoor = 7;
+       writeBack.timeAdjust = -10;
      },
      220, std::string("\x61\x00\x05\x00", 4)},
     {__LINE__, "usersSysWord226", [] { caller.usersSysWord226 = 513; }, 226,
@@ -362,10 +366,11 @@ TEST_F(PcboardSysTest, UsersSysFieldsAreWrittenFromTheirMembers) {
   for (const UsersSysFieldRow& row : kUsersSysFields) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.field);
     ResetDoorState();
+    writeBack = kSlamboWriteBack;
     WritePcboardSysFile(PcboardSysRecord());
     ReadUsers();
     row.change();
-    WriteUsersSys();
+    WriteUsersSys(writeBack);
     std::string written = scratch.Read("pcb/users.sys");
     ASSERT_EQ(written.size(), 258u);
     EXPECT_EQ(written.substr(row.offset, row.bytes.size()), row.bytes);

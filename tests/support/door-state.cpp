@@ -25,6 +25,7 @@ void ResetDoorState() {
   ClearSignalFlags();
   ResetFileFaults();
   ResetCallerInfo();
+  ArmDropFileTraps();  // as StartDoor does
   ResetDoorSettings();
   ResetEvents();
   ResetDisplayState();
