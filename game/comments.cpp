@@ -1,5 +1,5 @@
 // COMMENT.DAT, the announcer's remarks: fixed 50-byte records in the
-// current directory (layout in game/records). The game opens the file once
+// current directory (layout in comments/). The game opens the file once
 // for the run and draws one record per turn; it never writes it. The sysop
 // edits the remarks with QUIPVT, possibly while games run, so the length is
 // taken anew at every draw.

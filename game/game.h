@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/records/records.h"
+#include "comments/comments.h"
 
 // ---------------------------------------------------------------------------
 // game-flow.cpp: PlayGame and the game's settings

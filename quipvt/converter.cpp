@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/records/records.h"
+#include "comments/comments.h"
 #include "platform/platform.h"
 #include "quipvt/quipvt.h"
 

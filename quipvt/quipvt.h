@@ -1,7 +1,7 @@
 // QUIPVT, the sysop's comment converter: COMMENT.DAT (fixed 50-byte records,
 // the layout the game reads) to the editable text file COMMENT.LST and back.
 // It shares only the record layout and the centring rule with the game
-// (game/records) and uses the platform layer for file names and the PC
+// (comments/) and uses the platform layer for file names and the PC
 // character set; nothing else of the door.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/records/records.h"
+#include "comments/comments.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/records/records.h"
+#include "comments/comments.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The centring rule shared by the game's screens and files and the comment
 // converter: trim, then put half the spare width in blanks in front. Nothing
 // is added behind, so a centred line never carries trailing blanks.
-#include "game/records/records.h"
+#include "comments/comments.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The COMMENT.DAT record: a remark left-aligned in 50 bytes, blank-padded.
 // The game reads these records; the comment converter writes them. How the
 // file is opened and which record is picked live with their users.
-#include "game/records/records.h"
+#include "comments/comments.h"
 
 // Whole records in a file of the given length; a partial tail does not count.
 int64_t CommentRecordCount(int64_t fileLength) {
