@@ -63,10 +63,8 @@ void SysopChat();
 int ChatMinutes(int startMinute, int endMinute);
 
 // ---------------------------------------------------------------------------
-// error-trap.cpp: the error trap and VANTOR.ERR
+// error-trap.cpp: the error trap and both forms of the VANTOR.ERR line
 
-// The message of an error number ("Undefined error" for the others).
-std::string ErrorMessage(int number);
 // The framework core's trap: big "ERROR!", a pause, then ReportErrorAndEnd.
 [[noreturn]] void OnFrameworkError(const RunTimeError& error);
 // Shows the message locally, logs the full VANTOR.ERR line, leaves one line
@@ -74,14 +72,19 @@ std::string ErrorMessage(int number);
 // 2 when VANTOR.ERR itself cannot be written). The caught error's form names
 // its file as the sysop wrote it; the numbers' form says only the message.
 [[noreturn]] void ReportErrorAndEnd(const RunTimeError& error);
-[[noreturn]] void ReportErrorAndEnd(int number, int line);
-[[noreturn]] void ReportErrorAndEnd(int number, int line, const std::string& sysopLine);
+[[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line);
+[[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line, const std::string& sysopLine);
 // The drop-file readers' trap: the sysop's terminal is opened for the
 // message, then ReportErrorAndEnd.
 [[noreturn]] void OnDropFileReadError(const RunTimeError& error);
 // Arms the drop files' traps, as StartDoor does: the readers' above, and
 // ReportErrorAndEnd (no banner) for the writers.
 void ArmDropFileTraps();
+// Appends the short VANTOR.ERR line of an error that was being handled when
+// the door left (LeaveDoor).
+void LogPendingError(int number);
+// The log line's number form: sign or blank, digits, one blank.
+std::string SignedNumberText(long value);
 
 // ---------------------------------------------------------------------------
 // boxes.cpp: DrawBox and DrawLine

@@ -5,13 +5,16 @@
 //
 // Each module's trap catches RunTimeError at its entry points: the framework
 // core's trap is OnFrameworkError (a banner first), the others call
-// ReportErrorAndEnd directly. The error numbers come from the platform's
-// errno mapping; LeaveDoor writes the short log form itself.
+// ReportErrorAndEnd directly. The error table and its errno map are the
+// platform's (errors.cpp). Both forms of the VANTOR.ERR line are written
+// here: the full one of the report, the short one of an error pending when
+// the door leaves (LogPendingError).
 //
 // Besides the screen and the log, every failure leaves one line on standard
 // error (the BBS's log, or the sysop's terminal when started by hand): the
 // program, the file as the sysop wrote it and where, and the reason. The
 // screen's pauses happen only where a sysop's terminal shows them.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,53 +23,18 @@
 
 namespace {
 
-struct ErrorEntry {
-  int number;
-  std::string_view message;
-};
-
-// The log's vocabulary, capitals exactly as the sysop has always seen them.
-// Numbers of the program's own faults stay in the table although this door
-// cannot produce them.
-constexpr ErrorEntry kErrorMessages[] = {
-    {1, "NEXT without FOR"},
-    {2, "Syntax Error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal Function Call"},
-    {6, "Overflow"},
-    {7, "Out of Memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate Definition"},
-    {11, "Division by Zero"},
-    {13, "Type Mismatch"},
-    {14, "Out of String Space"},
-    {24, "Device Timeout"},
-    {26, "FOR without NEXT"},
-    {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},
-    {50, "FIELD overflow"},
-    {52, "Bad File Number"},
-    {53, "File not found"},
-    {54, "Bad File Mode"},
-    {55, "File already OPEN"},
-    {57, "Device I/O Error"},
-    {58, "File Already Exists"},
-    {61, "Disk Full"},
-    {62, "Input Past End"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-};
+constexpr const char* kErrorLogName = "VANTOR.ERR";
 
 constexpr int kBannerSeconds = 5;   // the "ERROR!" banner, unless a key is pressed
 constexpr int kMessageSeconds = 2;  // between the two bells
 constexpr int kBannerRow = 8;
 constexpr int kBannerCol = 15;
 constexpr int64_t kLineWaitMilliseconds = 100;  // see PauseForLocalKey
+
+// Appends one CR LF line to VANTOR.ERR in the working directory.
+void AppendErrorLog(const std::string& line) {
+  AppendToFileLocked(ResolvePath(kErrorLogName), line + "\r\n");
+}
 
 // True once the sysop has pressed a key (any key, trapped ones too).
 bool TakeLocalKey() {
@@ -100,13 +68,6 @@ void PauseForLocalKey(int seconds) {
 
 }  // namespace
 
-std::string ErrorMessage(int number) {
-  for (const ErrorEntry& entry : kErrorMessages) {
-    if (entry.number == number) return std::string(entry.message);
-  }
-  return "Undefined error";
-}
-
 // The framework core's trap: the big "ERROR!" banner for 5 seconds (a local
 // key ends the pause), then the report.
 void OnFrameworkError(const RunTimeError& error) {
@@ -132,7 +93,9 @@ void ReportErrorAndEnd(const RunTimeError& error) {
   ReportErrorAndEnd(error.number, error.line, FailureText(error));
 }
 
-void ReportErrorAndEnd(int number, int line) { ReportErrorAndEnd(number, line, ErrorMessage(number)); }
+void ReportErrorAndEnd(ErrorNumber number, int line) {
+  ReportErrorAndEnd(number, line, ErrorMessage(number));
+}
 
 // The door has not opened the sysop's terminal yet; the message must be seen.
 void OnDropFileReadError(const RunTimeError& error) {
@@ -149,7 +112,7 @@ void ArmDropFileTraps() {
 // Shows the message on the local screen only (also with the display off),
 // logs the full VANTOR.ERR line, leaves `sysopLine` on standard error and
 // ends the program.
-void ReportErrorAndEnd(int number, int line, const std::string& sysopLine) {
+void ReportErrorAndEnd(ErrorNumber number, int line, const std::string& sysopLine) {
   ScreenSetColor(28, 0);  // blinking light red
   ScreenBell();
   ScreenNewLine();
@@ -176,4 +139,15 @@ void ReportErrorAndEnd(int number, int line, const std::string& sysopLine) {
   ConsoleClose();
   PrintProgramError(sysopLine);
   EndProgram(kExitFailure);
+}
+
+// " 53 " or "-5 ": a blank or minus sign, the digits, one blank.
+std::string SignedNumberText(long value) {
+  return (value < 0 ? "-" : " ") + std::to_string(std::labs(value)) + " ";
+}
+
+// The short line: number, date and time, no location.
+void LogPendingError(int number) {
+  AppendErrorLog("Vantor: ERROR # " + SignedNumberText(number) + " ON " + DateText() + " AT " +
+                 TimeText());
 }

@@ -172,10 +172,6 @@ void CheckCarrier();
 // leave.cpp: LeaveDoor
 
 [[noreturn]] void LeaveDoor(std::string_view mode);
-// The error-log line's number form: sign or blank, digits, one blank.
-std::string SignedNumberText(long value);
-// Appends one line (CR LF added) to VANTOR.ERR in the current directory.
-void AppendErrorLog(const std::string& line);
 
 // ---------------------------------------------------------------------------
 // prompts.cpp: PressEnter, MorePrompt, ShowFile, PlayMusic

@@ -8,7 +8,6 @@
 // served any more, so nothing can leave a second time; a carrier loss
 // during the farewell still takes over before it (LeaveDoor "N").
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "console/console.h"
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int kLineWidth = 80;
 constexpr size_t kLongestMeasuredText = 78;
-constexpr const char* kErrorLogName = "VANTOR.ERR";
 
 // (80 - length) / 2 rounded to the nearest whole number, an exact half to
 // the even neighbour; the measured text counts at most 78 characters.
@@ -92,10 +90,7 @@ void RunLeaveDoor(const std::string& mode) {
     ShowLogOff();
     if (caller.isLocal == 0) HangUp();
   }
-  if (door.pendingErrorNumber != 0) {
-    AppendErrorLog("Vantor: ERROR # " + SignedNumberText(door.pendingErrorNumber) + " ON " +
-                   DateText() + " AT " + TimeText());
-  }
+  if (door.pendingErrorNumber != 0) LogPendingError(door.pendingErrorNumber);
   if (caller.isLocal == 0 && SerialIsOpen()) SerialClose();
 }
 
@@ -110,14 +105,4 @@ void LeaveDoor(std::string_view mode) {
   }
   ConsoleClose();
   EndProgram(0);
-}
-
-// " 53 " or "-5 ": a blank or minus sign, the digits, one blank.
-std::string SignedNumberText(long value) {
-  return (value < 0 ? "-" : " ") + std::to_string(std::labs(value)) + " ";
-}
-
-// Appends one CR LF line to VANTOR.ERR in the working directory.
-void AppendErrorLog(const std::string& line) {
-  AppendToFileLocked(ResolvePath(kErrorLogName), line + "\r\n");
 }

@@ -2,7 +2,7 @@
 //
 // A failure anywhere below the door becomes a RunTimeError carrying the
 // number of the door's error table; file-system failures get theirs from
-// errno through one table. The program ends only by throwing ProgramExit,
+// errno through the map beside it. The program ends only by throwing ProgramExit,
 // which main and the test harness catch. Tests can make the next file calls
 // fail with a chosen errno (FailNextFileCalls).
 #include <sys/stat.h>
@@ -11,15 +11,57 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
 namespace {
 
+struct ErrorEntry {
+  ErrorNumber number;
+  std::string_view message;
+};
+
+// The error table: the log's vocabulary, capitals exactly as the sysop has
+// always seen them.
+constexpr ErrorEntry kErrorTable[] = {
+    {kErrNextWithoutFor, "NEXT without FOR"},
+    {kErrSyntaxError, "Syntax Error"},
+    {kErrReturnWithoutGosub, "RETURN without GOSUB"},
+    {kErrOutOfData, "Out of DATA"},
+    {kErrIllegalFunctionCall, "Illegal Function Call"},
+    {kErrOverflow, "Overflow"},
+    {kErrOutOfMemory, "Out of Memory"},
+    {kErrSubscriptOutOfRange, "Subscript out of range"},
+    {kErrDuplicateDefinition, "Duplicate Definition"},
+    {kErrDivisionByZero, "Division by Zero"},
+    {kErrTypeMismatch, "Type Mismatch"},
+    {kErrOutOfStringSpace, "Out of String Space"},
+    {kErrDeviceTimeout, "Device Timeout"},
+    {kErrForWithoutNext, "FOR without NEXT"},
+    {kErrWhileWithoutWend, "WHILE without WEND"},
+    {kErrWendWithoutWhile, "WEND without WHILE"},
+    {kErrFieldOverflow, "FIELD overflow"},
+    {kErrBadFileNumber, "Bad File Number"},
+    {kErrFileNotFound, "File not found"},
+    {kErrBadFileMode, "Bad File Mode"},
+    {kErrFileAlreadyOpen, "File already OPEN"},
+    {kErrDeviceIoError, "Device I/O Error"},
+    {kErrFileAlreadyExists, "File Already Exists"},
+    {kErrDiskFull, "Disk Full"},
+    {kErrInputPastEnd, "Input Past End"},
+    {kErrBadRecordNumber, "Bad record number"},
+    {kErrBadFileName, "Bad file name"},
+    {kErrDeviceUnavailable, "Device unavailable"},
+    {kErrPermissionDenied, "Permission denied"},
+    {kErrPathFileAccess, "Path/File access error"},
+    {kErrPathNotFound, "Path not found"},
+};
+
 // errno values of failed file calls and the error numbers they become.
 struct ErrnoMapping {
   int err;
-  int16_t number;
+  ErrorNumber number;
 };
 
 constexpr ErrnoMapping kErrnoTable[] = {
@@ -64,16 +106,24 @@ bool DirectoryPartMissing(const std::string& path) {
 
 }  // namespace
 
-RunTimeError::RunTimeError(int16_t errorNumber, int16_t errorLine, const std::string& detail)
+// The table's message for the number.
+std::string ErrorMessage(ErrorNumber number) {
+  for (const ErrorEntry& entry : kErrorTable) {
+    if (entry.number == number) return std::string(entry.message);
+  }
+  return "Undefined error";
+}
+
+RunTimeError::RunTimeError(ErrorNumber errorNumber, int16_t errorLine, const std::string& detail)
     : std::runtime_error(detail), number(errorNumber), line(errorLine) {}
 
 // Throws the run-time error `number` with its location and detail.
-void ThrowRunTimeError(int16_t number, const std::string& detail, int16_t line) {
+void ThrowRunTimeError(ErrorNumber number, const std::string& detail, int16_t line) {
   throw RunTimeError(number, line, detail);
 }
 
 // The error-table number for errno `err`; ENOENT on a directory is 76.
-int16_t ErrorNumberFromErrno(int err, bool onDirectory) {
+ErrorNumber ErrorNumberFromErrno(int err, bool onDirectory) {
   if (err == ENOENT && onDirectory) return kErrPathNotFound;
   for (const ErrnoMapping& mapping : kErrnoTable) {
     if (mapping.err == err) return mapping.number;
@@ -88,7 +138,8 @@ void ThrowFileError(int err, const std::string& path, int16_t line) {
 }
 
 // Throws the run-time error `number` about `path`, with its reason.
-void ThrowFileProblem(int16_t number, const std::string& path, const std::string& reason, int16_t line) {
+void ThrowFileProblem(ErrorNumber number, const std::string& path, const std::string& reason,
+                      int16_t line) {
   RunTimeError error(number, line, path + ": " + reason);
   error.path = path;
   error.reason = reason;

@@ -21,17 +21,32 @@
 // errors.cpp: run-time errors and the end of the program
 
 // Error numbers of the door's error table; the log and the sysop's message
-// are keyed by them.
+// are keyed by them, and errors.cpp holds each one's message beside the
+// errno map. Numbers of the program's own faults (1-4, 10, 13, 14, 26-30,
+// 50, 55) stay in the table, as sysops know them, although this door
+// cannot produce them.
 enum ErrorNumber : int16_t {
+  kErrNextWithoutFor = 1,
+  kErrSyntaxError = 2,
+  kErrReturnWithoutGosub = 3,
+  kErrOutOfData = 4,
   kErrIllegalFunctionCall = 5,   // a procedure got an argument it cannot use
   kErrOverflow = 6,              // a number does not fit its member
   kErrOutOfMemory = 7,
   kErrSubscriptOutOfRange = 9,
+  kErrDuplicateDefinition = 10,
   kErrDivisionByZero = 11,
+  kErrTypeMismatch = 13,
+  kErrOutOfStringSpace = 14,
   kErrDeviceTimeout = 24,
+  kErrForWithoutNext = 26,
+  kErrWhileWithoutWend = 29,
+  kErrWendWithoutWhile = 30,
+  kErrFieldOverflow = 50,
   kErrBadFileNumber = 52,
   kErrFileNotFound = 53,         // ENOENT on the file itself
   kErrBadFileMode = 54,
+  kErrFileAlreadyOpen = 55,
   kErrDeviceIoError = 57,        // EIO and other device failures
   kErrFileAlreadyExists = 58,    // EEXIST
   kErrDiskFull = 61,             // ENOSPC, EDQUOT
@@ -44,14 +59,18 @@ enum ErrorNumber : int16_t {
   kErrPathNotFound = 76,         // ENOENT/ENOTDIR on a directory of the path
 };
 
+// The message of an error number ("Undefined error" for numbers outside
+// the table).
+std::string ErrorMessage(ErrorNumber number);
+
 // A run-time error: the error number, the location code of the failing step
 // (0 when none is known) and a detail for the developer (never shown to the
 // caller). Thrown where the failure happens, caught by the module's trap.
 // A failure on a file also carries the file's path as the door used it and
 // the reason in the system's words, for the sysop's line on standard error.
 struct RunTimeError : std::runtime_error {
-  RunTimeError(int16_t number, int16_t line, const std::string& detail);
-  int16_t number;
+  RunTimeError(ErrorNumber number, int16_t line, const std::string& detail);
+  ErrorNumber number;
   int16_t line;
   std::string path;    // empty when the failure is on no file
   std::string reason;  // "No such file or directory", "5 lines, 52 needed", ...
@@ -63,14 +82,14 @@ struct ProgramExit {
   int status = 0;
 };
 
-[[noreturn]] void ThrowRunTimeError(int16_t number, const std::string& detail, int16_t line = 0);
+[[noreturn]] void ThrowRunTimeError(ErrorNumber number, const std::string& detail, int16_t line = 0);
 // Maps an errno value of a failed file call onto the error table.
-int16_t ErrorNumberFromErrno(int err, bool onDirectory = false);
+ErrorNumber ErrorNumberFromErrno(int err, bool onDirectory = false);
 // Throws the run-time error for errno `err` after a failed call on `path`.
 [[noreturn]] void ThrowFileError(int err, const std::string& path, int16_t line = 0);
 // Throws the run-time error `number` about the file `path` for `reason` (a
 // file that is there but cannot serve, such as one that is too short).
-[[noreturn]] void ThrowFileProblem(int16_t number, const std::string& path, const std::string& reason,
+[[noreturn]] void ThrowFileProblem(ErrorNumber number, const std::string& path, const std::string& reason,
                                    int16_t line = 0);
 
 // Exit statuses of the door, for the BBS and the sysop's scripts.

@@ -292,7 +292,7 @@ void OpenDescriptorLine(int port, int flowKind) {
     if (fd < 0) {
       int err = errno;
       line = Line{};
-      int16_t number = err == ENOENT ? int16_t(kErrDeviceUnavailable) : ErrorNumberFromErrno(err);
+      ErrorNumber number = err == ENOENT ? kErrDeviceUnavailable : ErrorNumberFromErrno(err);
       ThrowRunTimeError(number, name + " (COM" + std::to_string(port) + "): " + std::strerror(err));
     }
     line.inFd = line.outFd = fd;

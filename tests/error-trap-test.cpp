@@ -51,11 +51,11 @@ TEST(ErrorMessageTest, SpeaksTheLogsVocabulary) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.line);
-    EXPECT_EQ(ErrorMessage(row.number), row.message);
+    EXPECT_EQ(ErrorMessage(ErrorNumber(row.number)), row.message);
   }
   // Numbers outside the table.
   for (int number : {0, 8, 12, 25, 51, 77, -1, 1000}) {
-    EXPECT_EQ(ErrorMessage(number), "Undefined error") << number;
+    EXPECT_EQ(ErrorMessage(ErrorNumber(number)), "Undefined error") << number;
   }
 }
 
@@ -78,16 +78,22 @@ TEST_F(ErrorTrapTest, AppendsTheFullLineAndEndsWithoutWritingBack) {
     SetUp();
     caller.dropFileKind = DropFileKind::DoorSys;
     caller.dropFilePath = "DOOR.SYS";
-    EXPECT_EQ(RunUntilExit([&] { ReportErrorAndEnd(row.number, row.where); }), 1);
+    EXPECT_EQ(RunUntilExit([&] { ReportErrorAndEnd(ErrorNumber(row.number), row.where); }), 1);
     EXPECT_EQ(here.Read("VANTOR.ERR"), row.logLine);
     EXPECT_FALSE(PathExists("DOOR.SYS")) << "the drop file is not written back";
   }
 }
 
+TEST(SignedNumberTextTest, BlankOrMinusDigitsAndOneBlank) {
+  EXPECT_EQ(SignedNumberText(53), " 53 ");
+  EXPECT_EQ(SignedNumberText(0), " 0 ");
+  EXPECT_EQ(SignedNumberText(-5), "-5 ");
+}
+
 TEST_F(ErrorTrapTest, TwoFailuresAppendTwoLines) {
   scratch.Write("VANTOR.ERR", "Vantor: ERROR #  61  ON 12-20-2026 AT 09:00:00\r\n");
-  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(53, 0); }), 1);
-  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(62, 4); }), 1);
+  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(kErrFileNotFound, 0); }), 1);
+  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(kErrInputPastEnd, 4); }), 1);
   EXPECT_EQ(scratch.Read("VANTOR.ERR"),
             "Vantor: ERROR #  61  ON 12-20-2026 AT 09:00:00\r\n"
             "Vantor: ERROR #  53  in Line 0  ON 12-21-2026 AT 10:50:19\r\n"
@@ -98,7 +104,7 @@ TEST_F(ErrorTrapTest, ShowsTheMessageLocallyOnlyAlsoWithTheDisplayOff) {
   caller.screenDisplay = 0;
   ScreenSetWindow(1, 23);
   ScreenMoveCursor(4, 10);
-  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(53, 0); }), 1);
+  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(kErrFileNotFound, 0); }), 1);
   EXPECT_EQ(SerialTakeOutput(), "") << "nothing goes to the caller";
   EXPECT_EQ(ScreenRowText(5), "File not found  Aborting.......");
   for (int col = 1; col <= 14; ++col) EXPECT_EQ(ScreenReadCell(5, col).attr, 0x8c) << col;
@@ -107,7 +113,7 @@ TEST_F(ErrorTrapTest, ShowsTheMessageLocallyOnlyAlsoWithTheDisplayOff) {
 }
 
 TEST_F(ErrorTrapTest, UndefinedErrorKeepsItsNumberInTheLog) {
-  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(12, 0); }), 1);
+  EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(ErrorNumber(12), 0); }), 1);  // outside the table
   EXPECT_EQ(ScreenRowText(2), "Undefined error  Aborting.......");
   EXPECT_EQ(scratch.Read("VANTOR.ERR").substr(0, 21), "Vantor: ERROR #  12  ");
 }
@@ -115,7 +121,7 @@ TEST_F(ErrorTrapTest, UndefinedErrorKeepsItsNumberInTheLog) {
 TEST_F(ErrorTrapTest, ALogThatCannotBeWrittenIsReportedOnStandardError) {
   ASSERT_EQ(mkdir("VANTOR.ERR", 0755), 0);  // a directory in the log's place
   ::testing::internal::CaptureStderr();
-  int status = RunUntilExit([] { ReportErrorAndEnd(53, 0); });
+  int status = RunUntilExit([] { ReportErrorAndEnd(kErrFileNotFound, 0); });
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 2);
   EXPECT_NE(said.find("VANTOR.ERR"), std::string::npos) << said;
@@ -144,7 +150,7 @@ TEST_F(ErrorTrapTest, FrameworkTrapShowsTheBannerForFiveSeconds) {
   ShowText("Some game output", 7, 0, 0, 0, 20, 1, 0, 0, 0);
   SerialTakeOutput();
   double start = NowSeconds();
-  RunTimeError error(61, 9, "disk full writing SLAMBO.LOG");
+  RunTimeError error(kErrDiskFull, 9, "disk full writing SLAMBO.LOG");
   EXPECT_EQ(RunUntilExit([&] { OnFrameworkError(error); }), 1);
   EXPECT_NEAR(NowSeconds() - start, 5 + 2, 0.1);
   ExpectBanner();
@@ -168,7 +174,7 @@ TEST_F(ErrorTrapTest, ALocalKeyEndsTheBannersPause) {
       KeyboardInjectKey(" ");
     }
     double start = NowSeconds();
-    EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(53, 0, "x")); }), 1);
+    EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(kErrFileNotFound, 0, "x")); }), 1);
     EXPECT_NEAR(NowSeconds() - start, 2, 0.1) << "only the report's own two seconds";
   }
 }
@@ -177,14 +183,14 @@ TEST_F(ErrorTrapTest, TheCallersBytesDoNotShortenThePause) {
   SerialScriptInput("hello");
   SerialDropCarrier();
   double start = NowSeconds();
-  EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(57, 0, "x")); }), 1);
+  EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(kErrDeviceIoError, 0, "x")); }), 1);
   EXPECT_NEAR(NowSeconds() - start, 5 + 2, 0.1);
 }
 
 TEST_F(ErrorTrapTest, WithoutASysopsTerminalTheScreenIsDrawnButNobodyWaitsForIt) {
   KeyboardUseInjectedSysop(false);  // under a BBS with no sysop's terminal named
   double start = NowSeconds();
-  EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(53, 0, "x")); }), 1);
+  EXPECT_EQ(RunUntilExit([] { OnFrameworkError(RunTimeError(kErrFileNotFound, 0, "x")); }), 1);
   EXPECT_NEAR(NowSeconds() - start, 0, 0.01) << "no banner pause, no message pause";
   ExpectBanner();
   EXPECT_EQ(ScreenRowText(24), "");
@@ -205,11 +211,11 @@ TEST_F(ErrorTrapTest, EveryReportLeavesOneLineOnStandardErrorWithTheFileAsTheSys
       {__LINE__, [] { ThrowFileError(ENOENT, "/BBS/NODE1/PCBOARD.DAT"); },  // beside the drop file
        "error-trap-test: /bbs/Node1/PCBOARD.DAT (beside the drop file of configuration line 1): No such "
        "file or directory\n"},
-      {__LINE__, [] { ThrowFileProblem(62, "CFG/SLAMBO1.CFG", "3 lines, 4 needed"); },
+      {__LINE__, [] { ThrowFileProblem(kErrInputPastEnd, "CFG/SLAMBO1.CFG", "3 lines, 4 needed"); },
        "error-trap-test: cfg/slambo1.cfg (configuration file): 3 lines, 4 needed\n"},
       {__LINE__, [] { ThrowFileError(EACCES, "USERS/JOE.USR"); },  // a file the door names itself
        "error-trap-test: USERS/JOE.USR: Permission denied\n"},
-      {__LINE__, [] { ThrowRunTimeError(6, "level 99999"); },  // on no file
+      {__LINE__, [] { ThrowRunTimeError(kErrOverflow, "level 99999"); },  // on no file
        "error-trap-test: Overflow (level 99999)\n"},
   };
   for (const auto& row : rows) {

@@ -211,10 +211,4 @@ TEST_F(LeaveTest, AFailedWriteBackIsReportedWithoutTheBanner) {
   EXPECT_EQ(scratch_.Read("door.sys"), kDoorSys) << "the old drop file stays";
 }
 
-TEST_F(LeaveTest, SignedNumberText) {
-  EXPECT_EQ(SignedNumberText(53), " 53 ");
-  EXPECT_EQ(SignedNumberText(0), " 0 ");
-  EXPECT_EQ(SignedNumberText(-5), "-5 ");
-}
-
 }  // namespace
