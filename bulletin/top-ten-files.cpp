@@ -24,7 +24,6 @@ constexpr int kLineWidth = 80;
 constexpr int kBarWidth = 79;
 constexpr int kScoreWidth = 10;
 constexpr int kScoreColumn = 57;  // plain bulletin: the score field's first column
-constexpr char kEsc = '\x1b';
 constexpr char kDoubleBar = '\xcd';  // code page 437 double horizontal line
 
 // Where an entry's text sits: entries 1-9 start one column further right

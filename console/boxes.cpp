@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kTextRows = 23;     // ShowText keeps to the door's window
 constexpr int kLastLineRow = 22;  // a rule starts on rows 1-22
 constexpr int kLastLineCol = 79;  // and ends in column 79 or row 22 at the latest
 

@@ -20,7 +20,7 @@ void ResetChatState() { chat = ChatState{}; }
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-const std::string kEscape(1, char(27));
+const std::string kEscape(1, kEsc);
 
 }  // namespace
 

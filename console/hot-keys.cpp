@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTextRows = 23;     // the door's scrolling window, rows 1-23
 constexpr uint8_t kBarAttr = 0x70;  // the status bar's blanks: 0 on 7
 
 }  // namespace

@@ -23,9 +23,8 @@ void ResetTimeState() { timing = TimeState{}; }
 namespace {
 
 constexpr int kMinutesPerDay = 1440;
-constexpr int kStatusRow = 24;  // the first row of the status bar
+constexpr int kStatusRow = kTextRows + 1;  // the first row of the status bar
 constexpr int kLowerRow = 25;   // the second
-constexpr int kTextRows = 23;   // the door's scrolling window, rows 1-23
 constexpr int kTitleSpan = 79;  // the title is centred on columns 1-79
 constexpr int kEndMinutes = 2;  // a tick with fewer minutes left ends the call
 

@@ -133,8 +133,12 @@ void SendToCaller(std::string_view bytes);
 // ---------------------------------------------------------------------------
 // text-output.cpp: ShowText, NewLines, ClearScreen, DetectAnsi
 
+// The door's text window: rows 1-23 scroll; rows 24 and 25 below it hold
+// the sysop's status line.
+constexpr int kTextRows = 23;
+
 struct DisplayState {
-  int16_t cursorRow = 1;  // 1..23
+  int16_t cursorRow = 1;  // 1..kTextRows
   int16_t cursorCol = 1;  // 1..80
   int16_t markupOff = 0;  // one-shot
 };

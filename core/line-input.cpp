@@ -45,7 +45,6 @@ constexpr double kEscapeWaitSeconds = 0.025;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;     // Backspace as many terminals send it
 constexpr char kEnter = 13;
-constexpr char kEsc = 27;
 constexpr char kFirstTyped = 31;  // 31..127 are typed characters
 constexpr char kLastTyped = 127;
 

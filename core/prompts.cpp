@@ -16,11 +16,10 @@
 
 namespace {
 
-constexpr int kPromptRow = 23;
+constexpr int kPromptRow = kTextRows;  // the window's last row
 constexpr int kLinesPerPage = 21;
 constexpr size_t kAnsiHead = 5;
 constexpr size_t kAnsiTail = 7;
-constexpr char kEsc = '\x1b';
 
 // The prompts stand on row 23 for an ANSI caller only.
 bool CallerHasAnsi() { return caller.ansiDetected == -1; }
@@ -56,7 +55,7 @@ void ShowAnsiLine(const std::string& line) {
   }
   if (caller.isLocal == 0) SendToCaller(line + '\0');
   if (EndsInEscape(line)) return;
-  display.cursorRow = int16_t(std::min(display.cursorRow + 1, 23));
+  display.cursorRow = int16_t(std::min(display.cursorRow + 1, kTextRows));
   display.cursorCol = 1;
   if (caller.isLocal == 0) SendToCaller("\r\n");
 }

@@ -25,8 +25,6 @@ void ResetDisplayState() { display = DisplayState{}; }
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr int kTextRows = 23;  // rows 24 and 25 are the status line
 constexpr int kTextCols = 80;
 
 // Foreground colours 0-15 as the ANSI text after ESC.

@@ -4,8 +4,8 @@
 // offers instructions and music, registers the player and runs matches
 // until the caller stops. Every way out ends in LeaveDoor; a run-time error
 // from the game goes through the game's trap to ReportErrorAndEnd.
+#include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,10 +27,20 @@ namespace {
 constexpr int kConfigFieldCount = 6;
 
 // The files of the door folder that the game reads and the sysop installs
-// (slambo-setup copies them): the title and instruction screens in both
-// forms and the comments. The game makes the rest itself.
-constexpr const char* kDoorFiles[] = {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC",
-                                      "COMMENT.DAT"};
+// (slambo-setup copies them), as the build names them, separated by blanks:
+// the title and instruction screens in both forms and the comments.
+constexpr std::string_view kDoorFiles = SLAMBO_DOOR_FILES;
+
+// The door files one by one.
+std::vector<std::string> DoorFiles() {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < kDoorFiles.size();) {
+    size_t end = std::min(kDoorFiles.find(' ', at), kDoorFiles.size());
+    names.emplace_back(kDoorFiles.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
 constexpr std::string_view kUsersFolderName = "USERS";
 
 // The caller wants colour: ANSI screen files and the ANSI list.
@@ -164,7 +174,7 @@ void PlayGame(const std::vector<std::string>& arguments) {
   door.doorVersion = " v" SLAMBO_SHORT_VERSION;
   door.releaseVersion = SLAMBO_VERSION;
   door.topTenBaseName = "SLAMBO";
-  door.doorFiles.assign(std::begin(kDoorFiles), std::end(kDoorFiles));
+  door.doorFiles = DoorFiles();
   input.keyTimeoutSeconds = 180;
   StartDoor(arguments);
   try {

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-
 // What a sequence means: an ordinary key (a string), a trapped key, or
 // nothing (a known key the door has no use for).
 enum class KeyKind { Key, Trapped, Dropped };

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+// The escape character that starts every ANSI sequence and is the Esc key.
+constexpr char kEsc = '\x1b';
+
 // ---------------------------------------------------------------------------
 // errors.cpp: run-time errors and the end of the program
 

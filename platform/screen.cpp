@@ -102,7 +102,6 @@ struct AnsiTransition {
   AnsiState next;
 };
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kMusicEnd = 14;  // ends an ANSI-music sequence
 
 constexpr AnsiTransition kAnsiTable[] = {
