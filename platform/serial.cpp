@@ -1,5 +1,5 @@
 // The caller's line: the operations of the serial-port kit over a Linux
-// line, or over the memory line that tests script.
+// line, or over the memory line that tests script (serial-memory.cpp).
 //
 // Which line COM port n means comes from VANTOR_COM<n> (or a name set for
 // the run): a device path (a serial port or a pty slave), "stdio" (the door's
@@ -34,37 +34,20 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/serial-line.h"
+
+// The one line, shared with serial-memory.cpp.
+SerialLine serialLine;
 
 namespace {
+
+SerialLine& line = serialLine;
 
 // A line that accepts nothing for this long has the rest of a send dropped:
 // a stuck caller must not freeze the sysop's console.
 constexpr double kSendStallSeconds = 5.0;
 // The receive buffer holds at most this much; the rest waits in the kernel.
 constexpr size_t kReceiveLimit = 65536;
-
-enum class LineKind { None, Memory, Descriptor };
-
-// Bytes the test has scripted, due at a time of MonotonicSeconds.
-struct ScriptedInput {
-  double due;
-  std::string bytes;
-};
-
-struct Line {
-  LineKind kind = LineKind::None;
-  int port = 0;
-  int inFd = -1;
-  int outFd = -1;
-  bool ownsFd = false;       // a device we opened, closed by SerialClose
-  bool modem = false;        // TIOCMGET works: DCD and DTR are real
-  bool carrierLost = false;
-  bool stalled = false;      // the last send was cut short: the line took nothing
-  bool telnet = false;       // a telnet call's raw socket
-  TelnetState telnetState = TelnetState::Data;
-  std::deque<uint8_t> received;
-};
-Line line;
 
 // Saved modes, given back by SerialClose, at exit and on a fatal signal.
 // Plain data so a signal handler may use them.
@@ -77,18 +60,22 @@ struct SavedModes {
 SavedModes saved;
 bool exitHookInstalled = false;
 
-// The memory line for tests.
-struct MemoryLine {
-  bool active = false;
-  bool modem = false;
-  std::vector<ScriptedInput> script;
-  std::string output;
-  std::vector<std::string> log;
-};
-MemoryLine memory;
-
 std::map<int, std::string> lineNames;  // SerialSetLineName
 std::map<int, bool> telnetPorts;       // SerialSetTelnet
+
+// "fd:<k>" names an inherited descriptor k (0-65535).
+constexpr std::string_view kDescriptorPrefix = "fd:";
+constexpr long kLastDescriptor = 65535;
+
+// The descriptor of an "fd:<k>" name; -1 when the rest is no plain number
+// in range.
+int DescriptorOfName(const std::string& name) {
+  const char* digits = name.c_str() + kDescriptorPrefix.size();
+  char* end = nullptr;
+  long fd = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '\0' || fd < 0 || fd > kLastDescriptor) return -1;
+  return int(fd);
+}
 
 // The line name of a port: the name set for the run, VANTOR_COM<n>, stdio.
 std::string LineName(int port) {
@@ -100,6 +87,23 @@ std::string LineName(int port) {
 }
 
 }  // namespace
+
+// Received bytes into the receive buffer, without the telnet protocol on a
+// telnet line.
+void LineReceive(std::string_view bytes) {
+  if (!line.telnet) {
+    line.received.insert(line.received.end(), bytes.begin(), bytes.end());
+    return;
+  }
+  std::string data = TelnetDecode(line.telnetState, bytes);
+  line.received.insert(line.received.end(), data.begin(), data.end());
+}
+
+// True when port `port` was named a telnet socket for the run.
+bool LineIsTelnet(int port) {
+  auto named = telnetPorts.find(port);
+  return named != telnetPorts.end() && named->second;
+}
 
 // What a COM port means on this run.
 std::string SerialLineName(int port) { return LineName(port); }
@@ -157,33 +161,6 @@ bool CarrierDetect() {
   return (status & TIOCM_CAR) != 0;
 }
 
-// Received bytes into the receive buffer, without the telnet protocol on a
-// telnet line.
-void Receive(std::string_view bytes) {
-  if (!line.telnet) {
-    line.received.insert(line.received.end(), bytes.begin(), bytes.end());
-    return;
-  }
-  std::string data = TelnetDecode(line.telnetState, bytes);
-  line.received.insert(line.received.end(), data.begin(), data.end());
-}
-
-// True when port `port` was named a telnet socket for the run.
-bool TelnetPort(int port) {
-  auto named = telnetPorts.find(port);
-  return named != telnetPorts.end() && named->second;
-}
-
-// Scripted input of the memory line whose time has come moves into the
-// receive buffer.
-void DeliverScriptedInput() {
-  double now = MonotonicSeconds();
-  auto due = std::stable_partition(memory.script.begin(), memory.script.end(),
-                                   [now](const ScriptedInput& input) { return input.due <= now; });
-  for (auto input = memory.script.begin(); input != due; ++input) Receive(input->bytes);
-  memory.script.erase(memory.script.begin(), due);
-}
-
 // Reads everything the descriptor has for us; end of file, EIO and a
 // hang-up mean the caller is gone.
 void ReadDescriptor() {
@@ -199,7 +176,7 @@ void ReadDescriptor() {
     }
     ssize_t got = read(line.inFd, buffer, sizeof buffer);
     if (got > 0) {
-      Receive(std::string_view(buffer, size_t(got)));
+      LineReceive(std::string_view(buffer, size_t(got)));
       continue;
     }
     if (got < 0 && (errno == EINTR)) continue;
@@ -264,22 +241,20 @@ bool LineAlreadyHungUp(const std::string& name, int err) {
 // Opens the named Linux line for port `port`.
 void OpenDescriptorLine(int port, int flowKind) {
   std::string name = LineName(port);
-  line = Line{};
+  line = SerialLine{};
   line.port = port;
   line.kind = LineKind::Descriptor;
   if (name == "stdio") {
     line.inFd = STDIN_FILENO;
     line.outFd = STDOUT_FILENO;
-  } else if (name.rfind("fd:", 0) == 0) {
-    char* end = nullptr;
-    long fd = std::strtol(name.c_str() + 3, &end, 10);
-    if (end == name.c_str() + 3 || *end != '\0' || fd < 0 || fd > 65535 ||
-        fcntl(int(fd), F_GETFD) < 0) {
-      line = Line{};
+  } else if (name.rfind(kDescriptorPrefix, 0) == 0) {
+    int fd = DescriptorOfName(name);
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
+      line = SerialLine{};
       ThrowRunTimeError(kErrBadFileNumber, "line " + name + " for COM" + std::to_string(port) +
                                                " is no open descriptor");
     }
-    line.inFd = line.outFd = int(fd);
+    line.inFd = line.outFd = fd;
   } else {
     int fd;
     do {
@@ -291,7 +266,7 @@ void OpenDescriptorLine(int port, int flowKind) {
     }
     if (fd < 0) {
       int err = errno;
-      line = Line{};
+      line = SerialLine{};
       ErrorNumber number = err == ENOENT ? kErrDeviceUnavailable : ErrorNumberFromErrno(err);
       ThrowRunTimeError(number, name + " (COM" + std::to_string(port) + "): " + std::strerror(err));
     }
@@ -314,7 +289,7 @@ void OpenDescriptorLine(int port, int flowKind) {
     }
   }
   struct stat file {};
-  line.telnet = TelnetPort(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
+  line.telnet = LineIsTelnet(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
   MakeNonBlocking(line.inFd);
   MakeNonBlocking(line.outFd);
   if (!exitHookInstalled) {
@@ -332,18 +307,8 @@ void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flo
   (void)dataBits;
   (void)parity;
   (void)speed;  // 0: the line keeps the speed the BBS left it at
-  if (memory.active) {
-    // The memory line stays what it was (its buffer, a dropped carrier);
-    // port 0 leaves it shut.
-    if (port <= 0) {
-      line.kind = LineKind::None;
-      return;
-    }
-    line.kind = LineKind::Memory;
-    line.port = port;
-    line.modem = memory.modem;
-    line.telnet = TelnetPort(port);
-    memory.log.push_back("open");
+  if (MemoryLineActive()) {
+    MemoryLineOpen(port);
     return;
   }
   if (line.kind != LineKind::None) SerialClose();
@@ -354,15 +319,14 @@ void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flo
 // Gives the line back in its old mode and closes what we opened.
 void SerialClose() {
   if (line.kind == LineKind::Memory) {
-    memory.log.push_back("close");
-    line.kind = LineKind::None;  // a caller who hung up stays gone on reopening
+    MemoryLineClose();
     return;
   }
   if (line.kind == LineKind::Descriptor) {
     SerialRestoreModeNow();
     if (line.ownsFd) close(line.inFd);
   }
-  line = Line{};
+  line = SerialLine{};
 }
 
 // Sends all bytes, or drops them when the line is gone.
@@ -375,7 +339,7 @@ void SerialSend(std::string_view bytes) {
     bytes = encoded;
   }
   if (line.kind == LineKind::Memory) {
-    memory.output.append(bytes);
+    MemoryLineSend(bytes);
     return;
   }
   SendToDescriptor(bytes);
@@ -383,7 +347,7 @@ void SerialSend(std::string_view bytes) {
 
 // Reads what has arrived into the receive buffer.
 void SerialPoll() {
-  if (line.kind == LineKind::Memory) DeliverScriptedInput();
+  if (line.kind == LineKind::Memory) MemoryLineDeliver();
   if (line.kind == LineKind::Descriptor && !line.carrierLost) ReadDescriptor();
 }
 
@@ -421,7 +385,7 @@ bool SerialCarrierLost() {
 // Raises or drops DTR on a modem line (the memory line logs it).
 void SerialSetDtr(bool on) {
   if (line.kind == LineKind::Memory) {
-    memory.log.push_back(on ? "dtr 1" : "dtr 0");
+    MemoryLineSetDtr(on);
     return;
   }
   if (line.kind != LineKind::Descriptor || !line.modem) return;
@@ -443,16 +407,13 @@ void SerialSetLineName(int port, const std::string& name) { lineNames[port] = na
 // it, the pty's own path, /dev/tty), so that the caller's line is never
 // taken for the sysop's terminal (whose F5 is a shell).
 bool SerialLineIsStdio(int port) {
-  if (port <= 0 || memory.active) return false;
+  if (port <= 0 || MemoryLineActive()) return false;
   std::string name = LineName(port);
   if (name == "stdio") return true;
   struct stat lineFile {};
-  if (name.rfind("fd:", 0) == 0) {
-    char* end = nullptr;
-    long fd = std::strtol(name.c_str() + 3, &end, 10);
-    if (end == name.c_str() + 3 || *end != '\0' || fd < 0 || fd > 65535 || fstat(int(fd), &lineFile) != 0) {
-      return false;
-    }
+  if (name.rfind(kDescriptorPrefix, 0) == 0) {
+    int fd = DescriptorOfName(name);
+    if (fd < 0 || fstat(fd, &lineFile) != 0) return false;
   } else if (name == "/dev/tty") {
     return isatty(STDIN_FILENO) || isatty(STDOUT_FILENO);  // the controlling terminal
   } else if (stat(name.c_str(), &lineFile) != 0) {
@@ -482,62 +443,13 @@ int SerialInputFd() {
   return line.inFd;
 }
 
-// ---------------------------------------------------------------------------
-// The memory line
-
-// From now on ports open onto the memory line; it is open at once (as port
-// 1) so that tests may send and receive without SerialOpen.
-void SerialUseMemoryLine() {
-  if (line.kind == LineKind::Descriptor) SerialClose();
-  memory.active = true;
-  line = Line{};
-  line.kind = LineKind::Memory;
-  line.port = 1;
-  line.modem = memory.modem;
-  line.telnet = TelnetPort(1);
-}
-
-// Bytes that arrive on the memory line `afterSeconds` from now.
-void SerialScriptInput(std::string_view bytes, double afterSeconds) {
-  memory.script.push_back({MonotonicSeconds() + afterSeconds, std::string(bytes)});
-}
-
-// What was sent on the memory line since the last take.
-std::string SerialTakeOutput() {
-  std::string output;
-  output.swap(memory.output);
-  return output;
-}
-
-// The caller hangs up.
-void SerialDropCarrier() { line.carrierLost = true; }
-
-// Makes the memory line act as a modem line (or not).
-void SerialSetModemLine(bool modem) {
-  memory.modem = modem;
-  if (line.kind == LineKind::Memory) line.modem = modem;
-}
-
-// The memory line's opens, closes and DTR changes in order.
-std::vector<std::string> SerialModemLog() { return memory.log; }
-
 // Closes any line and forgets the memory line, its script and the names set.
 void ResetSerial() {
   if (line.kind == LineKind::Descriptor) SerialClose();
-  line = Line{};
-  memory = MemoryLine{};
+  line = SerialLine{};
+  ResetMemoryLine();
   lineNames.clear();
   telnetPorts.clear();
-}
-
-// Seconds until the memory line's next byte is due.
-std::optional<double> SerialSecondsUntilInput() {
-  if (line.kind != LineKind::Memory) return std::nullopt;
-  if (!line.received.empty()) return 0.0;
-  if (memory.script.empty()) return std::nullopt;
-  double next = memory.script.front().due;
-  for (const ScriptedInput& input : memory.script) next = std::min(next, input.due);
-  return std::max(0.0, next - MonotonicSeconds());
 }
 
 // Async-signal-safe: only tcsetattr and fcntl on saved plain data.

@@ -1,0 +1,49 @@
+// Between the two halves of the caller's line, and nothing else: serial.cpp
+// (the kit's operations and the Linux descriptor line) and serial-memory.cpp
+// (the memory line that tests script). The door sees neither; it calls the
+// operations in platform.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "platform/platform.h"
+
+enum class LineKind { None, Memory, Descriptor };
+
+// The one line the door has open, whichever kind it is.
+struct SerialLine {
+  LineKind kind = LineKind::None;
+  int port = 0;
+  int inFd = -1;
+  int outFd = -1;
+  bool ownsFd = false;       // a device we opened, closed by SerialClose
+  bool modem = false;        // TIOCMGET works: DCD and DTR are real
+  bool carrierLost = false;
+  bool stalled = false;      // the last send was cut short: the line took nothing
+  bool telnet = false;       // a telnet call's raw socket
+  TelnetState telnetState = TelnetState::Data;
+  std::deque<uint8_t> received;
+};
+extern SerialLine serialLine;
+
+// serial.cpp: received bytes into the receive buffer, with a telnet line's
+// protocol taken out; and whether port `port` was named a telnet socket.
+void LineReceive(std::string_view bytes);
+bool LineIsTelnet(int port);
+
+// serial-memory.cpp: the memory line's side of the kit's operations.
+
+// True once SerialUseMemoryLine has made every port the memory line.
+bool MemoryLineActive();
+// Opens port `port` on the memory line (0 leaves it shut); its buffer and
+// a dropped carrier stay as they were.
+void MemoryLineOpen(int port);
+void MemoryLineClose();
+void MemoryLineSend(std::string_view bytes);
+// Moves the scripted input whose time has come into the receive buffer.
+void MemoryLineDeliver();
+void MemoryLineSetDtr(bool on);
+// Forgets the memory line: its script, output and log.
+void ResetMemoryLine();
