@@ -9,7 +9,7 @@
 // options. On Linux "/" is the path separator, so an IRQ suffix counts only
 // at the very end: a last "/" and one character, when the text before it
 // names an existing file ("/bbs/slambo.cfg/5") or the "/x" stands apart
-// ("slambo.cfg /5").
+// ("slambo.cfg /5"; "/5" alone is the IRQ with no configuration path).
 // The configuration file is read whole; the lines after line 4 stay in
 // door.configRest for the game. Failures before the sysop's terminal is
 // opened for the run open it first, so a sysop starting the door by hand
@@ -283,7 +283,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   std::string before = text.substr(0, text.size() - 2);
   char irq = text.back();
-  bool standsApart = !before.empty() && before.back() == ' ';
+  // "/x" as the whole command line stands apart too: the IRQ, and no path.
+  bool standsApart = before.empty() || before.back() == ' ';
   std::string trimmedBefore = Trim(before);
   bool namesFile = false;
   if (!standsApart && !trimmedBefore.empty()) {

@@ -58,7 +58,8 @@ const std::vector<CommandLineRow> kCommandLineRows = {
      "missing.cfg/5", 0},
     {__LINE__, "two characters after the / are a name", {"slambo.cfg/55"}, "slambo.cfg/55", 0},
     {__LINE__, "arguments are joined by one blank", {"my", "door.cfg"}, "my door.cfg", 0},
-    {__LINE__, "/ alone", {"/5"}, "/5", 0},
+    {__LINE__, "/5 alone is the IRQ and no path", {"/5"}, "", 5},
+    {__LINE__, "/5 alone behind blanks", {" ", "/5"}, "", 5},
 };
 
 TEST_F(StartUpTest, CommandLineGivesThePathAndTheIrq) {
@@ -89,17 +90,21 @@ TEST_F(StartUpTest, ASystemOlderThanVersion3ShowsItsMessageAndEnds) {
 }
 
 TEST_F(StartUpTest, NoConfigurationPathShowsTheBigErrorAndEnds) {
-  int bells = localScreen.bellCount;
-  double start = NowSeconds();
-  EXPECT_EQ(RunUntilExit([] { StartDoor({" "}); }), 1);
-  EXPECT_GT(NowSeconds() - start, 4.9);
-  EXPECT_EQ(localScreen.bellCount, bells + 1);
-  // "E" of the banner: its top row is seven pixels from column 20.
-  for (int col = 20; col < 27; ++col) EXPECT_EQ(ScreenReadCell(8, col), (Cell{219, 12}));
-  EXPECT_NE(ScreenReadCell(8, 27).ch, 219);
-  EXPECT_EQ(ScreenReadCell(7, 20).ch, ' ');
-  EXPECT_EQ(ScreenRowText(20), std::string(19, ' ') + "No Configuration file has been specified!");
-  EXPECT_EQ(SerialModemLog(), std::vector<std::string>{});
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{" "}, {"/5"}}) {
+    SCOPED_TRACE(arguments[0]);
+    ResetDoorState();
+    int bells = localScreen.bellCount;
+    double start = NowSeconds();
+    EXPECT_EQ(RunUntilExit([&] { StartDoor(arguments); }), 1);
+    EXPECT_GT(NowSeconds() - start, 4.9);
+    EXPECT_EQ(localScreen.bellCount, bells + 1);
+    // "E" of the banner: its top row is seven pixels from column 20.
+    for (int col = 20; col < 27; ++col) EXPECT_EQ(ScreenReadCell(8, col), (Cell{219, 12}));
+    EXPECT_NE(ScreenReadCell(8, 27).ch, 219);
+    EXPECT_EQ(ScreenReadCell(7, 20).ch, ' ');
+    EXPECT_EQ(ScreenRowText(20), std::string(19, ' ') + "No Configuration file has been specified!");
+    EXPECT_EQ(SerialModemLog(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(StartUpTest, AMissingConfigurationFileIsARunTimeError) {
