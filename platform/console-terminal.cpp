@@ -31,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {

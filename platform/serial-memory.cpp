@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 #include "platform/serial-line.h"
 

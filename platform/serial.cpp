@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 #include "platform/serial-line.h"
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {

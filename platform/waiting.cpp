@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {

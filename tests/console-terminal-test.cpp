@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 #include "support/terminal-model.h"
 #include "support/test-support.h"

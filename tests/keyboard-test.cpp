@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 #include "support/test-support.h"
 
