@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Cells(int row, int col, int count) {
-  std::string text;
-  for (int c = col; c < col + count; ++c) text += char(ScreenReadCell(row, c).ch);
-  return text;
-}
-
 std::string Repeat(int count, int code) { return std::string(size_t(count), char(code)); }
 std::string Ch(int code) { return std::string(1, char(code)); }
 
@@ -138,8 +132,7 @@ TEST_F(BoxesTest, RulesJoinTheLinesTheyCross) {
 }
 
 TEST_F(BoxesTest, RulesPutTheCursorBackAndReachTheCaller) {
-  caller.connectSpeed = "2400";
-  caller.isLocal = 0;
+  UseRemoteCaller("2400");
   display.cursorRow = 12;
   display.cursorCol = 7;
   DrawLine(17, 1, 79, "H", 2, 2, 7, 4);
@@ -305,8 +298,7 @@ TEST_F(BoxesTest, AShadowBelowTheWindowLeavesTheBoxAlone) {
 }
 
 TEST_F(BoxesTest, TheCallerSeesTheSameBox) {
-  caller.connectSpeed = "2400";
-  caller.isLocal = 0;
+  UseRemoteCaller("2400");
   DrawBox(3, 2, 10, 34, 2, 14, 1, 0, 0, 0, 0, "ABC");
   std::string sent = SerialTakeOutput();
   EXPECT_NE(sent.find(Ch(201) + Repeat(12, 205) + Ch(181) + " ABC " + Ch(198)), std::string::npos);

@@ -154,12 +154,7 @@ TEST_F(CallInfoBbsTest, Failures) {
   std::vector<std::string> lines = FixtureLines();
   lines.resize(29);
   scratch.Write("CALLINFO.BBS", CrLfJoined(lines));
-  try {
-    ReadCallInfoBbs();
-    ADD_FAILURE() << "no error for 29 lines";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadCallInfoBbs(); }, kErrInputPastEnd);
   scratch.Write("CALLINFO.BBS", WithLine(FixtureLines(), 35, "70000"));
   EXPECT_THROW(ReadCallInfoBbs(), RunTimeError);
 }

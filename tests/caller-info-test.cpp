@@ -92,12 +92,7 @@ TEST_F(CallerInfoTest, IntegerMembersRoundAndCheckTheirRange) {
   const char* tooLarge16[] = {"32768", "-32769", "1e10"};
   for (const char* text : tooLarge16) {
     SCOPED_TRACE(text);
-    try {
-      ParseInt16(text);
-      ADD_FAILURE() << "no error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, kErrOverflow);
-    }
+    ExpectRunTimeError([&] { ParseInt16(text); }, kErrOverflow);
   }
   EXPECT_THROW(ParseInt32("2147483648"), RunTimeError);
   EXPECT_THROW(ParseInt32("1e400"), RunTimeError);

@@ -26,8 +26,7 @@ class CarrierTest : public ::testing::Test {
     scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
     caller.dropFilePath = "DOOR.SYS";
     ReadDoorSys();
-    caller.connectSpeed = "19200";
-    caller.isLocal = 0;
+    UseRemoteCaller("19200");
     door.doorName = "Super Slambo";
     door.bbsName = "The Ring BBS";
     timing.doorStartMinute = int16_t(MinuteOfDay());

@@ -133,12 +133,7 @@ TEST_F(ChainTxtTest, ShortFilesAndABlockCutShortAreRunTimeErrors) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.why);
     scratch.Write("chain.txt", row.contents);
     caller.dropFilePath = "CHAIN.TXT";
-    try {
-      ReadChainTxt();
-      ADD_FAILURE() << "no error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, row.number);
-    }
+    ExpectRunTimeError([&] { ReadChainTxt(); }, row.number);
   }
 }
 

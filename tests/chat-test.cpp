@@ -89,8 +89,7 @@ class ChatTest : public ::testing::Test {
     chatActiveSeen.clear();
     door.doorName = "Super Slambo";
     caller.nodeNumber = 1;
-    caller.connectSpeed = "2400";
-    caller.isLocal = 0;
+    UseRemoteCaller("2400");
     caller.timeLeftAtEntry = 10;
     caller.dropFileKind = DropFileKind::None;
     input.keyTimeoutSeconds = 3000;

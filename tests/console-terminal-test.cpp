@@ -614,12 +614,7 @@ TEST_F(ConsoleTerminalTest, TheShellRunsOnTheSysopsTerminal) {
   EXPECT_EQ(SlaveMode().c_lflag & (ECHO | ICANON), 0u) << "raw again afterwards";
 
   setenv("SHELL", "/bin/no-such-shell", 1);
-  try {
-    RunShell();
-    ADD_FAILURE() << "started";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrFileNotFound) << error.what();
-  }
+  ExpectRunTimeError([&] { RunShell(); }, kErrFileNotFound);
   EXPECT_TRUE(ConsoleActive());
   int major = 0;
   int minor = 0;

@@ -235,12 +235,7 @@ TEST_F(DoorSysTest, UnusableFilesAreRunTimeErrors) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.why);
     scratch.Write("DOOR.SYS", row.contents);
     caller.dropFilePath = "DOOR.SYS";
-    try {
-      ReadDoorSys();
-      ADD_FAILURE() << "no error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, row.number);
-    }
+    ExpectRunTimeError([&] { ReadDoorSys(); }, row.number);
   }
   caller.dropFilePath = "MISSING\\DOOR.SYS";
   try {

@@ -156,12 +156,7 @@ TEST_F(Door32SysTest, FewerThanElevenLinesIsARunTimeError) {
   scratch.Write("door32.sys", CrLfJoined({"2", "-1", "38400", "BBS", "5", "A", "a", "10", "20",
                                           "1"}));
   caller.dropFilePath = "DOOR32.SYS";
-  try {
-    ReadDoor32Sys();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadDoor32Sys(); }, kErrInputPastEnd);
 }
 
 }  // namespace

@@ -147,12 +147,7 @@ TEST_F(DorInfoDefTest, Failures) {
   std::vector<std::string> lines = FixtureLines();
   lines.resize(11);
   scratch.Write("DORINFO1.DEF", CrLfJoined(lines));
-  try {
-    ReadDorInfoDef();
-    ADD_FAILURE() << "no error for 11 lines";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadDorInfoDef(); }, kErrInputPastEnd);
   scratch.Write("DORINFO1.DEF", WithLine(12, "99999"));
   EXPECT_THROW(ReadDorInfoDef(), RunTimeError);
 }

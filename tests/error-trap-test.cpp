@@ -20,8 +20,7 @@ class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDoorState();
-    caller.connectSpeed = "2400";
-    caller.isLocal = 0;
+    UseRemoteCaller("2400");
     // 10:50:17.5; the report's two seconds bring the log line to 10:50:19.
     UseTestClock(2026, 12, 21, 10 * 3600 + 50 * 60 + 17.5);
   }

@@ -39,7 +39,7 @@ class EventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDoorState();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     f3Runs = f4Runs = tickRuns = carrierRuns = nestedPresses = 0;
     events.keyHandler[int(TrappedKey::F3)] = CountF3;
     events.keyHandler[int(TrappedKey::F4)] = CountF4;
@@ -174,7 +174,7 @@ TEST_F(EventsTest, BindEventTrapsArmsTheCarrierOnlyForARemoteCaller) {
   EXPECT_NEAR(SecondsUntilNextEvent(), 30, 1e-6);
 
   ResetEvents();
-  caller.isLocal = 0;
+  UseRemoteCaller();
   BindEventTraps();
   EXPECT_TRUE(events.carrierOn);
   EXPECT_EQ(events.carrierHandler, &OnCarrierLost);

@@ -22,19 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `call` and expects the run-time error `number` naming `path`.
-void ExpectRunTimeError(const std::function<void()>& call, int number, const std::string& path = "") {
-  try {
-    call();
-    ADD_FAILURE() << "no run-time error, expected " << number;
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, number) << error.what();
-    if (!path.empty()) {
-      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-    }
-  }
-}
-
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
   stat(path.c_str(), &info);

@@ -41,25 +41,12 @@ TEST(ConfigFieldsTest, Reading) {
 }
 
 TEST(ConfigFieldsTest, TooFewFieldsReadPastTheEnd) {
-  try {
-    ReadConfigFields({"a", "b", "c", "d", "e"}, 6);
-    FAIL() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadConfigFields({"a", "b", "c", "d", "e"}, 6); }, kErrInputPastEnd);
 }
 
 // DOOR.SYS for a remote caller on COM1 with 60 minutes left.
 std::string DoorSys(const std::string& name, int level, bool ansi) {
-  std::vector<std::string> lines = {
-      "COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N", name, "Home Town", "555-0100",
-      "555-0101", "secret", std::to_string(level), "5", "12-21-26", "3600", "60",
-      ansi ? "GR" : "NG", "25", "N", "1", "1", "12-31-99", "2", "Z", "0", "0", "0", "1000",
-      "01-01-80", "/bbs/", "/bbs/gen/", "Demo Sysop", "", "00:00", "Y", "Y", "Y", "7", "0",
-      "12-21-26", "10:00", "10:00", "100", "0", "0", "0", "Demo account", "0", "0"};
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  return CrLfJoined(DoorSysLines({{10, name}, {15, std::to_string(level)}, {20, ansi ? "GR" : "NG"}}));
 }
 
 // Where `text` lands for an ANSI caller: row, column, colours.
@@ -92,9 +79,9 @@ class GameFlowTest : public ::testing::Test {
   void TearDown() override { CloseComments(); }
 
   void WriteConfig(const std::vector<std::string>& gameLines) {
-    std::string text = "DOOR.SYS\r\nHarbor\r\nSam\r\nSysop\r\n";
-    for (const std::string& line : gameLines) text += line + "\r\n";
-    scratch.Write("slambo.cfg", text);
+    std::vector<std::string> lines = {"DOOR.SYS", "Harbor", "Sam", "Sysop"};
+    lines.insert(lines.end(), gameLines.begin(), gameLines.end());
+    scratch.Write("slambo.cfg", CrLfJoined(lines));
   }
 
   // Runs the game with the caller's answers: the ANSI probe is answered

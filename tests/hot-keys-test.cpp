@@ -36,8 +36,7 @@ class HotKeysTest : public ::testing::Test {
     door.doorName = "Super Slambo";
     door.bbsName = "The Ring BBS";
     caller.nodeNumber = 3;
-    caller.connectSpeed = "9600";
-    caller.isLocal = 0;
+    UseRemoteCaller("9600");
     caller.userName = "JANE ROE";
     caller.timeLeftAtEntry = 30;
     caller.securityLevel = 0;

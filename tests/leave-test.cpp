@@ -20,9 +20,7 @@ const std::string kDoorSys = FixtureBytes("core/DOOR.SYS");
 std::string DoorSysWithTimeLeft(int minutes) {
   std::vector<std::string> lines = SplitTextLines(kDoorSys);
   lines[18] = std::to_string(minutes);
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
+  return CrLfJoined(lines);
 }
 
 class LeaveTest : public ::testing::Test {
@@ -32,7 +30,7 @@ class LeaveTest : public ::testing::Test {
     scratch_.Write("door.sys", kDoorSys);
     caller.dropFilePath = "DOOR.SYS";
     ReadDoorSys();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.ansiDetected = 0;
     caller.comPort = 1;
     door.doorName = "Test Door";

@@ -18,7 +18,7 @@ class LineInputTest : public ::testing::Test {
   void SetUp() override {
     ResetDoorState();
     setenv("VANTOR_CONSOLE", "none", 1);
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.screenDisplay = -1;
     caller.ansiDetected = -1;
     caller.ansiGraphics = -1;

@@ -450,31 +450,16 @@ TEST_F(PcboardSysTest, MissingOrShortFilesAreRunTimeErrors) {
     scratch.Write("pcb/USERS", UserFile());
     WritePcboardSysFile(PcboardSysRecord());
     row.spoil(scratch);
-    try {
-      ReadPcboard();
-      ADD_FAILURE() << "no error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, row.number);
-    }
+    ExpectRunTimeError([&] { ReadPcboard(); }, row.number);
   }
 }
 
 TEST_F(PcboardSysTest, MissingOrShortUsersSysIsARunTimeError) {
   WritePcboardSysFile(PcboardSysRecord());
   caller.dropFilePath = "PCB\\USERS.SYS";
-  try {
-    ReadUsersSys();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrFileNotFound);
-  }
+  ExpectRunTimeError([&] { ReadUsersSys(); }, kErrFileNotFound);
   scratch.Write("pcb/users.sys", std::string(257, '\0'));
-  try {
-    ReadUsersSys();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadUsersSys(); }, kErrInputPastEnd);
 }
 
 }  // namespace

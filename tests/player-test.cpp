@@ -236,12 +236,7 @@ TEST_F(PlayerTest, HostileNameStaysInTheFolder) {
 
 TEST_F(PlayerTest, ShortPlayerFileIsAnError) {
   scratch.Write("USERS/JOHNSMIT.USR", "\"John\",\"25\",\"185\"\r\n");
-  try {
-    RegisterPlayer();
-    FAIL() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { RegisterPlayer(); }, kErrInputPastEnd);
 }
 
 // The level is checked first, strictly below the minimum; then the marker.

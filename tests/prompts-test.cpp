@@ -19,7 +19,7 @@ class PromptsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDoorState();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.screenDisplay = -1;
     caller.ansiDetected = 0;
     caller.ansiGraphics = -1;

@@ -191,17 +191,17 @@ TEST_F(QuipvtTest, RecordsBecomeLinesOfFiftyCharacters) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kPlainTitle + "COMMENT.DAT has been converted to COMMENT.LST.\n");
   EXPECT_EQ(scratch.Read("COMMENT.LST"),
-            CrLfLines({kFifty, "Ouch!" + std::string(45, ' '), std::string(50, ' ')}));
+            CrLfJoined({kFifty, "Ouch!" + std::string(45, ' '), std::string(50, ' ')}));
   EXPECT_EQ(scratch.Read("COMMENT.DAT"), records + "partial");  // the records are only read
 }
 
 TEST_F(QuipvtTest, RoundTripGivesFiftyCharacterLines) {
-  scratch.Write("COMMENT.LST", CrLfLines({"What a hit!", "", kFifty + "cut off"}));
+  scratch.Write("COMMENT.LST", CrLfJoined({"What a hit!", "", kFifty + "cut off"}));
   ASSERT_EQ(RunQuipvt({"2"}).status, 0);
   std::filesystem::remove("COMMENT.LST");
   ASSERT_EQ(RunQuipvt({"1"}).status, 0);
   EXPECT_EQ(scratch.Read("COMMENT.LST"),
-            CrLfLines({"What a hit!" + std::string(39, ' '), std::string(50, ' '), kFifty}));
+            CrLfJoined({"What a hit!" + std::string(39, ' '), std::string(50, ' '), kFifty}));
 }
 
 TEST_F(QuipvtTest, DirectionOneWithoutCommentDatSaysSoAndMakesNothing) {
@@ -230,7 +230,7 @@ TEST_F(QuipvtTest, FilesAreFoundWhateverTheirLetterCase) {
   ASSERT_EQ(RunQuipvt({"2"}).status, 0);
   EXPECT_EQ(scratch.Read("Comment.Dat"), "lower" + std::string(45, ' '));
   ASSERT_EQ(RunQuipvt({"1"}).status, 0);
-  EXPECT_EQ(scratch.Read("comment.lst"), CrLfLines({"lower" + std::string(45, ' ')}));
+  EXPECT_EQ(scratch.Read("comment.lst"), CrLfJoined({"lower" + std::string(45, ' ')}));
   EXPECT_EQ(DirectoryNames(scratch.path()), (std::vector<std::string>{"Comment.Dat", "comment.lst"}));
 }
 
@@ -250,7 +250,7 @@ std::string TerminalOutput(const std::vector<std::string>& arguments, const std:
 }
 
 TEST_F(QuipvtTest, OnATerminalItDrawsWithCursorAndColoursAndTheSpinner) {
-  scratch.Write("COMMENT.LST", CrLfLines({"one", "two", "three", "four"}));
+  scratch.Write("COMMENT.LST", CrLfJoined({"one", "two", "three", "four"}));
   const std::string screen = TerminalOutput({"2"}, "C.UTF-8", scratch.path());
   const std::string expected =
       "\x1b[2J\x1b[H\x1b[5;1H" + std::string(22, ' ') +

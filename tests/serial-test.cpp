@@ -467,12 +467,7 @@ TEST(LineNameTest, UnsetMeansStdioAndBadNamesAreRunTimeErrors) {
   for (const BadName& row : cases) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.name);
     SerialSetLineName(2, row.name);
-    try {
-      SerialOpen(2, 0, 8, 0, 0, 2);
-      ADD_FAILURE() << "opened";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, row.number) << error.what();
-    }
+    ExpectRunTimeError([&] { SerialOpen(2, 0, 8, 0, 0, 2); }, row.number);
     EXPECT_FALSE(SerialIsOpen());
   }
   ResetSerial();

@@ -109,12 +109,7 @@ TEST_F(SfdoorsDatTest, FewerThan32LinesOrAnOversizedNumberIsARunTimeError) {
   lines.resize(31);
   scratch.Write("SFDOORS.DAT", CrLfJoined(lines));
   caller.dropFilePath = "SFDOORS.DAT";
-  try {
-    ReadSfdoorsDat();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadSfdoorsDat(); }, kErrInputPastEnd);
   scratch.Write("SFDOORS.DAT", WithLine(24, "40000"));
   EXPECT_THROW(ReadSfdoorsDat(), RunTimeError);
 }

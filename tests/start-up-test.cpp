@@ -26,9 +26,7 @@ class StartUpTest : public ::testing::Test {
     std::vector<std::string> lines = SplitTextLines(kDoorSys);
     lines[0] = port;
     lines[1] = speed;
-    std::string joined;
-    for (const std::string& line : lines) joined += line + "\r\n";
-    scratch_.Write("door.sys", joined);
+    scratch_.Write("door.sys", CrLfJoined(lines));
   }
   ScratchDirectory scratch_;
 };

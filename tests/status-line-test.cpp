@@ -17,13 +17,6 @@ constexpr uint8_t kBar = 0x70;    // 0 on 7
 constexpr uint8_t kNode = 0x4e;   // 14 on 4
 constexpr uint8_t kBlink = 0xf0;  // blinking black on 7
 
-// The characters of `count` cells of a row from a column.
-std::string Cells(int row, int col, int count) {
-  std::string text;
-  for (int c = col; c < col + count; ++c) text += char(ScreenReadCell(row, c).ch);
-  return text;
-}
-
 // Expects `text` at (row, col), every cell in `attr`.
 void ExpectText(int row, int col, const std::string& text, uint8_t attr) {
   SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
@@ -44,8 +37,7 @@ class StatusLineTest : public ::testing::Test {
     door.doorName = "Super Slambo";
     door.doorVersion = " 3.2";
     caller.nodeNumber = 7;
-    caller.connectSpeed = "2400";
-    caller.isLocal = 0;
+    UseRemoteCaller("2400");
     caller.userName = "JOHN DOE";
     caller.logonTimeText = "09:45";
     caller.logonMinute = 9 * 60 + 45;
@@ -458,8 +450,7 @@ TEST_F(TimeLimitTest, TwoMinutesLeftGoOn) {
 }
 
 TEST_F(TimeLimitTest, TheExpiredTextReachesTheCallerCentredWithABell) {
-  caller.connectSpeed = "2400";
-  caller.isLocal = 0;
+  UseRemoteCaller("2400");
   caller.timeLeftAtEntry = 1;
   EXPECT_EQ(RunUntilExit(CheckTimeLimit), 0);
   std::string sent = SerialTakeOutput();

@@ -18,7 +18,7 @@ class TextOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetDoorState();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.screenDisplay = -1;
   }
 };
@@ -267,7 +267,7 @@ TEST_F(TextOutputTest, DetectAnsiProbesTheCallersTerminal) {
   for (const ProbeRow& row : kProbeRows) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
     ResetDoorState();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.ansiDetected = row.detectedBefore;
     SerialScriptInput("typed before the probe");  // flushed by the probe
     for (const auto& [bytes, after] : row.replies) SerialScriptInput(bytes, after);

@@ -69,15 +69,6 @@ std::string AtColumns(std::initializer_list<std::pair<int, std::string>> pieces)
   return line;
 }
 
-void ExpectRunTimeError(const std::function<void()>& body, int number) {
-  try {
-    body();
-    ADD_FAILURE() << "no run-time error, expected " << number;
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, number) << error.what();
-  }
-}
-
 class TopTenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +79,7 @@ class TopTenTest : public ::testing::Test {
   }
 
   // The data file of a list given as its 11 lines.
-  void WriteData(std::initializer_list<std::string> lines) { dir.Write("SLAMBO.BUL", CrLfLines(lines)); }
+  void WriteData(std::initializer_list<std::string> lines) { dir.Write("SLAMBO.BUL", CrLfJoined(lines)); }
 
   ScratchDirectory dir;
 };
@@ -225,9 +216,7 @@ TEST_F(TopTenTest, FirstUpdateEverCreatesTheListAndWritesBothBulletins) {
 
   std::vector<std::string> data = {"SLAMBO.BLT"};
   for (int i = 0; i < 10; ++i) data.push_back(kNoName);
-  std::string expectedData;
-  for (const std::string& line : data) expectedData += line + "\r\n";
-  EXPECT_EQ(dir.Read("SLAMBO.BUL"), expectedData);
+  EXPECT_EQ(dir.Read("SLAMBO.BUL"), CrLfJoined(data));
 
   // "Super Slambo Top Ten Scores" is 27 long, the date line 35.
   std::string plain = std::string(26, ' ') + "Super Slambo Top Ten Scores\r\n" +
@@ -376,7 +365,7 @@ TEST_F(TopTenTest, UpdatesReadAndRewriteAnExistingList) {
                           "0,NO NAME\n0,NO NAME\n0,NO NAME\n0,NO NAME\n0,NO NAME");  // LF, no last end
   UpdateTopTenBest(900);
   EXPECT_EQ(dir.Read("SLAMBO.BUL"),
-            CrLfLines({"SLAMBO.BLT", " 900 ,JOE", " 800 ,ANN", " 700 ,BOB", kNoName, kNoName,
+            CrLfJoined({"SLAMBO.BLT", " 900 ,JOE", " 800 ,ANN", " 700 ,BOB", kNoName, kNoName,
                        kNoName, kNoName, kNoName, kNoName, kNoName}));
   std::vector<std::string> plain = SplitTextLines(dir.Read("SLAMBO.BLT"));
   ASSERT_EQ(plain.size(), 14u);
@@ -386,7 +375,7 @@ TEST_F(TopTenTest, UpdatesReadAndRewriteAnExistingList) {
   AdvanceTestClock(125);  // the bulletins carry the time of every update
   UpdateTopTenLatest(100);
   EXPECT_EQ(dir.Read("SLAMBO.BUL"),
-            CrLfLines({"SLAMBO.BLT", " 900 ,JOE", " 700 ,BOB", " 100 ,ANN", kNoName, kNoName,
+            CrLfJoined({"SLAMBO.BLT", " 900 ,JOE", " 700 ,BOB", " 100 ,ANN", kNoName, kNoName,
                        kNoName, kNoName, kNoName, kNoName, kNoName}));
   plain = SplitTextLines(dir.Read("SLAMBO.BLT"));
   ASSERT_EQ(plain.size(), 14u);
@@ -395,7 +384,7 @@ TEST_F(TopTenTest, UpdatesReadAndRewriteAnExistingList) {
 
 TEST_F(TopTenTest, FilesAreFoundIgnoringCaseAndBulletinsGoWhereLineOneSays) {
   std::filesystem::create_directory(dir.path() + "/bull");
-  dir.Write("slambo.bul", CrLfLines({"BULL\\SLAMBO.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
+  dir.Write("slambo.bul", CrLfJoined({"BULL\\SLAMBO.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
                                      "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
                                      "0,NO NAME", "0,NO NAME", "0,NO NAME"}));
   UpdateTopTenBest(6);
@@ -411,7 +400,7 @@ TEST_F(TopTenTest, DamagedDataFileIsReplacedByAFreshList) {
   dir.Write("SLAMBO.BUL", "SLAMBO.B\r");  // 9 bytes
   UpdateTopTenBest(100);
   EXPECT_EQ(dir.Read("SLAMBO.BUL"),
-            CrLfLines({"SLAMBO.BLT", " 100 ,JOE", kNoName, kNoName, kNoName, kNoName, kNoName,
+            CrLfJoined({"SLAMBO.BLT", " 100 ,JOE", kNoName, kNoName, kNoName, kNoName, kNoName,
                        kNoName, kNoName, kNoName, kNoName}));
 }
 
@@ -424,7 +413,7 @@ TEST_F(TopTenTest, ShortDataFilesAreInputPastEnd) {
   const Row rows[] = {
       {__LINE__, "exactly 10 bytes is not damaged, but holds one line", "SLAMBO.BLT"},
       {__LINE__, "ten lines, one entry short",
-       CrLfLines({"SLAMBO.BLT", "1,A", "1,B", "1,C", "1,D", "1,E", "1,F", "1,G", "1,H", "1,I"})},
+       CrLfJoined({"SLAMBO.BLT", "1,A", "1,B", "1,C", "1,D", "1,E", "1,F", "1,G", "1,H", "1,I"})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "row at line " << row.line << ": " << row.why);
@@ -442,7 +431,7 @@ TEST_F(TopTenTest, RunTimeErrorsGoToTheFrameworkTrap) {
 }
 
 TEST_F(TopTenTest, BulletinThatCannotBeCreatedLeavesTheListAsItWas) {
-  std::string contents = CrLfLines({"NODIR\\SLAMBO.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
+  std::string contents = CrLfJoined({"NODIR\\SLAMBO.BLT", " 5 ,ANN", "0,NO NAME", "0,NO NAME",
                                     "0,NO NAME", "0,NO NAME", "0,NO NAME", "0,NO NAME",
                                     "0,NO NAME", "0,NO NAME", "0,NO NAME"});
   dir.Write("SLAMBO.BUL", contents);
@@ -460,7 +449,7 @@ class ShowTopTenTest : public TopTenTest {
  protected:
   void SetUp() override {
     TopTenTest::SetUp();
-    caller.isLocal = 0;
+    UseRemoteCaller();
     caller.ansiDetected = -1;
     caller.ansiGraphics = -1;
     caller.screenDisplay = -1;
@@ -556,9 +545,7 @@ TEST_F(ShowTopTenTest, ShortBulletinIsInputPastEnd) {
   UpdateTopTenBest(1500);
   std::vector<std::string> lines = SplitTextLines(dir.Read("SLAMBO.BLT"));
   lines.pop_back();
-  std::string shorter;
-  for (const std::string& line : lines) shorter += line + "\r\n";
-  dir.Write("SLAMBO.BLT", shorter);
+  dir.Write("SLAMBO.BLT", CrLfJoined(lines));
   EXPECT_GE(RunUntilExit([] { ShowTopTen("N"); }), 0);
   EXPECT_EQ(dir.Read("VANTOR.ERR").rfind("Vantor: ERROR #  62 ", 0), 0u);
 }

@@ -69,12 +69,7 @@ TEST_F(UserinfoDatTest, FewerThan18LinesIsARunTimeError) {
   lines.resize(17);
   scratch.Write("USERINFO.DAT", CrLfJoined(lines));
   caller.dropFilePath = "USERINFO.DAT";
-  try {
-    ReadUserinfoDat();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kErrInputPastEnd);
-  }
+  ExpectRunTimeError([&] { ReadUserinfoDat(); }, kErrInputPastEnd);
 }
 
 TEST_F(UserinfoDatTest, ItsDoorSysMustExist) {

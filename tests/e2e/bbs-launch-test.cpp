@@ -18,16 +18,18 @@
 
 namespace {
 
-// DOOR.SYS as a Linux BBS writes it for a remote caller: LF line ends.
+// DOOR.SYS as a Linux BBS writes it for a remote caller: LF line ends,
+// slashes in the dates, its own paths, caller Joe and a few more changes.
 std::string LinuxDoorSys() {
-  const std::vector<std::string> lines = {
-      "COM1:", "38400", "8", "2", "38400", "Y", "N", "N", "Y", "Joe Caller", "Harbor City",
-      "555-0100", "555-0101", "hunter2", "50", "12", "12/20/26", "2700", "45", "GR", "24", "N",
-      "1,2", "1", "12/31/27", "7", "Z", "0", "3", "0", "9999", "01/01/80", "/sbbs/",
-      "/sbbs/files/", "Sysop", "Joey", "00:00", "Y", "Y", "Y", "7", "0", "12/20/26", "09:30",
-      "08:00", "9999", "0", "0", "0", "None", "0", "4"};
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  for (const std::string& line : DoorSysLines({
+           {4, "2"}, {9, "Y"}, {10, "Joe Caller"}, {11, "Harbor City"}, {14, "hunter2"},
+           {15, "50"}, {16, "12"}, {17, "12/20/26"}, {18, "2700"}, {19, "45"}, {21, "24"},
+           {23, "1,2"}, {25, "12/31/27"}, {26, "7"}, {29, "3"}, {31, "9999"}, {32, "01/01/80"},
+           {33, "/sbbs/"}, {34, "/sbbs/files/"}, {35, "Sysop"}, {36, "Joey"}, {43, "12/20/26"},
+           {44, "09:30"}, {45, "08:00"}, {46, "9999"}, {50, "None"}, {52, "4"}})) {
+    text += line + "\n";
+  }
   return text;
 }
 
@@ -42,7 +44,7 @@ std::string Door32Sys(const std::string& commType, const std::string& handle,
 }
 
 std::string Config(const std::string& dropFile) {
-  return CrLfLines({dropFile, "Harbor BBS", "Jane", "Doe"});
+  return CrLfJoined({dropFile, "Harbor BBS", "Jane", "Doe"});
 }
 
 // Plays the test door's dialogue as the caller and leaves with `mode`.

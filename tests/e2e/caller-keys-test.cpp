@@ -124,7 +124,7 @@ TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtTheHoldPromptPlayNoHold) {
 
 // DOOR32.SYS of a BBS that hands over the telnet call's socket as handle 5.
 std::string Door32SysWithSocket() {
-  return CrLfLines({"2", "5", "38400", "Harbor BBS 1.0", "7", "Joe Caller", "Joey", "50", "45", "1", "3"});
+  return CrLfJoined({"2", "5", "38400", "Harbor BBS 1.0", "7", "Joe Caller", "Joey", "50", "45", "1", "3"});
 }
 
 TEST_F(CallerKeysEndToEnd, TelnetCommandsOnASocketAreDroppedAnd255IsSentDoubled) {
@@ -132,7 +132,7 @@ TEST_F(CallerKeysEndToEnd, TelnetCommandsOnASocketAreDroppedAnd255IsSentDoubled)
   // caller in the farewell.
   scratch.Write("DOOR32.SYS", Door32SysWithSocket());
   DoorLaunch launch = TestDoorLaunch(scratch, "DOOR32.SYS");
-  scratch.Write("slambo.cfg", CrLfLines({"DOOR32.SYS", "Harbor\xff" "BBS", "Jane", "Doe"}));
+  scratch.Write("slambo.cfg", CrLfJoined({"DOOR32.SYS", "Harbor\xff" "BBS", "Jane", "Doe"}));
   launch.line = DoorLaunch::Line::Socket;
   launch.socketFd = 5;
   DoorProcess door(launch);

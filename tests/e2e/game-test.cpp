@@ -17,21 +17,11 @@ namespace {
 
 constexpr int kMostTurns = 600;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // DOOR.SYS for a remote caller on COM1 with 60 minutes left; some lines in
 // forms the door writes back differently ("08", "12/21/26").
 std::string DoorSys(bool ansi) {
-  return Lines({"COM1:", "38400", "08", "1", "38400", "Y", "N", "N", "N", "John Smith",
-                "Home Town", "555-0100", "555-0101", "secret", "20", "5", "12/21/26", "3600",
-                "60", ansi ? "GR" : "NG", "25", "N", "1", "1", "12-31-99", "2", "Z", "0", "0",
-                "0", "1000", "01-01-80", "/bbs/", "/bbs/gen/", "Sam Sysop", "", "00:00", "Y",
-                "Y", "Y", "7", "0", "12-21-26", "10:00", "10:00", "100", "0", "0", "0",
-                "Demo account", "0", "0"});
+  return CrLfJoined(DoorSysLines(
+      {{3, "08"}, {17, "12/21/26"}, {20, ansi ? "GR" : "NG"}, {35, "Sam Sysop"}}));
 }
 
 class GameEndToEnd : public ::testing::TestWithParam<bool> {

@@ -22,7 +22,7 @@ const std::string kDoorSys = FixtureBytes("core/DOOR.SYS");
 
 // The ten configuration lines with `dropFile` on line 1.
 std::string Configuration(const std::string& dropFile) {
-  return CrLfLines({dropFile, "Harbor BBS", "Jane", "Doe", "CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"});
+  return CrLfJoined({dropFile, "Harbor BBS", "Jane", "Doe", "CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"});
 }
 
 // The fixture's DOOR.SYS (a remote caller) with some lines replaced (1 is the first).
@@ -188,7 +188,7 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
       {__LINE__, "a local call and no sysop's terminal", Configuration("node1/DOOR.SYS"), "",
        DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}),
        "PROBLEM  sysop's terminal: none is named, and the drop file says a local call: nobody could play\n"},
-      {__LINE__, "the configuration stops after line 4", CrLfLines({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
+      {__LINE__, "the configuration stops after line 4", CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
        DoorSysFor("Joe Caller"),
        "PROBLEM  configuration file slambo.cfg: the game's settings after line 4 are missing or short\n"},
   };

@@ -120,7 +120,7 @@ std::string DropFileLine(const std::string& text, int number) {
 class SysopConsoleEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch.Write("door.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
+    scratch.Write("door.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
     scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
   }
 

@@ -79,7 +79,7 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
     std::string before;
     for (const std::string& text : lines) before += text + "\r\n";
     scratch.Write(row.dropFile, before);
-    scratch.Write("door.cfg", CrLfLines({row.dropFile, "WWIV BBS", "Jane", "Doe"}));
+    scratch.Write("door.cfg", CrLfJoined({row.dropFile, "WWIV BBS", "Jane", "Doe"}));
     WriteMarkingShell(scratch);
 
     DoorLaunch launch;
@@ -119,7 +119,7 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
 TEST(SysopTerminalRule, Door32LocalCallWithoutASysopTerminalEndsAtOnce) {
   ScratchDirectory scratch;
   scratch.Write("DOOR32.SYS", FixtureBytes("dropfiles/door32-wwiv.sys"));
-  scratch.Write("door.cfg", CrLfLines({"DOOR32.SYS", "WWIV BBS", "Jane", "Doe"}));
+  scratch.Write("door.cfg", CrLfJoined({"DOOR32.SYS", "WWIV BBS", "Jane", "Doe"}));
   DoorLaunch launch;
   launch.program = TEST_DOOR_BIN;
   launch.arguments = {"door.cfg"};
@@ -170,7 +170,7 @@ TEST(SysopTerminalRule, OnlyANamedTerminalIsTheSysops) {
       std::string text;
       for (const std::string& entry : lines) text += entry + "\r\n";
       scratch.Write("DOOR.SYS", text);
-      scratch.Write("door.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
+      scratch.Write("door.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
       DoorLaunch launch;
       launch.program = TEST_DOOR_BIN;
       launch.arguments = {"door.cfg"};

@@ -25,16 +25,14 @@ void ExpectDoorSysWrittenBack(const std::string& written) {
   EXPECT_TRUE(lines[18] == "60" || lines[18] == "59") << lines[18];
   std::vector<std::string> expected = SplitTextLines(kDoorSys);
   expected[18] = lines[18];
-  std::string joined;
-  for (const std::string& line : expected) joined += line + "\r\n";
-  EXPECT_EQ(written, joined);
+  EXPECT_EQ(written, CrLfJoined(expected));
 }
 
 class TestDoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.Write("door.sys", kDoorSys);
-    scratch_.Write("SLAMBO.CFG", CrLfLines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
+    scratch_.Write("SLAMBO.CFG", CrLfJoined({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
   }
   DoorLaunch Launch(DoorLaunch::Line line) const {
     DoorLaunch launch;

@@ -4,5 +4,7 @@
 #pragma once
 
 // Resets all shared records, the local screen, the keyboard and the memory
-// line, and starts the test clock at 12-21-2026 10:00:00. Call in SetUp.
+// line, disarms the file-call failures, arms the drop files' traps as
+// StartDoor does, and starts the test clock at 12-21-2026 10:00:00. Call in
+// SetUp.
 void ResetDoorState();

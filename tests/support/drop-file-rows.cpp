@@ -16,12 +16,6 @@ void ExpectMembers(const std::vector<MemberRow>& rows) {
 
 std::string N(double value) { return NumberText(value); }
 
-std::string CrLfJoined(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
-}
-
 std::string WithLine(std::vector<std::string> lines, int number, const std::string& text) {
   lines[size_t(number - 1)] = text;
   return CrLfJoined(lines);

@@ -35,9 +35,6 @@ void ExpectMembers(const std::vector<MemberRow>& rows);
 // A number in its plain form ("-1", "12.5"), so that number members compare as text in a row.
 std::string N(double value);
 
-// The lines joined with CR LF after each, as a DOS BBS writes a drop file.
-std::string CrLfJoined(const std::vector<std::string>& lines);
-
 // The lines with line `number` (1-based) replaced by `text`, joined with CR LF.
 std::string WithLine(std::vector<std::string> lines, int number, const std::string& text);
 

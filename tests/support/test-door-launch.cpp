@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 
 DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dropFile) {
-  scratch.Write("slambo.cfg", CrLfLines({dropFile, "Harbor BBS", "Jane", "Doe"}));
+  scratch.Write("slambo.cfg", CrLfJoined({dropFile, "Harbor BBS", "Jane", "Doe"}));
   DoorLaunch launch;
   launch.program = TEST_DOOR_BIN;
   launch.arguments = {"slambo.cfg"};
@@ -18,7 +18,7 @@ DoorLaunch SlamboLaunch(const ScratchDirectory& scratch, const std::string& door
     scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
   }
   scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-  scratch.Write("slambo.cfg", CrLfLines({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+  scratch.Write("slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
                                          "CHAMPS.ASC", "Y", "0", "10", "Y"}));
   scratch.Write("DOOR.SYS", doorSys);
   DoorLaunch launch;

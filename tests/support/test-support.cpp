@@ -54,10 +54,46 @@ int RunUntilExit(const std::function<void()>& body) {
   return -1;
 }
 
-std::string CrLfLines(std::initializer_list<std::string> lines) {
+void ExpectRunTimeError(const std::function<void()>& call, int number, const std::string& detail,
+                        std::source_location where) {
+  testing::ScopedTrace trace(where.file_name(), int(where.line()), "ExpectRunTimeError");
+  try {
+    call();
+    ADD_FAILURE() << "no run-time error, expected " << number;
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, number) << error.what();
+    if (!detail.empty()) {
+      EXPECT_NE(std::string(error.what()).find(detail), std::string::npos) << error.what();
+    }
+  }
+}
+
+void UseRemoteCaller(const std::string& connectSpeed) {
+  if (!connectSpeed.empty()) caller.connectSpeed = connectSpeed;
+  caller.isLocal = 0;
+}
+
+std::string Cells(int row, int col, int count) {
+  std::string text;
+  for (int c = col; c < col + count; ++c) text += char(ScreenReadCell(row, c).ch);
+  return text;
+}
+
+std::string CrLfJoined(const std::vector<std::string>& lines) {
   std::string joined;
   for (const std::string& line : lines) joined += line + "\r\n";
   return joined;
+}
+
+std::vector<std::string> DoorSysLines(const std::vector<std::pair<int, std::string>>& changes) {
+  std::vector<std::string> lines = {
+      "COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N", "John Smith", "Home Town",
+      "555-0100", "555-0101", "secret", "20", "5", "12-21-26", "3600", "60", "GR", "25", "N", "1",
+      "1", "12-31-99", "2", "Z", "0", "0", "0", "1000", "01-01-80", "/bbs/", "/bbs/gen/",
+      "Demo Sysop", "", "00:00", "Y", "Y", "Y", "7", "0", "12-21-26", "10:00", "10:00", "100", "0",
+      "0", "0", "Demo account", "0", "0"};
+  for (const auto& [number, text] : changes) lines.at(size_t(number - 1)) = text;
+  return lines;
 }
 
 std::string FixtureBytes(const std::string& name) {
