@@ -60,6 +60,9 @@ std::string Utf8(uint32_t c) {
 TerminalModel::TerminalModel(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, utf8 ? 1 : 0);
+  // Bold makes colours 0-7 bright, as on the PC's ANSI terminals ("1;37" is
+  // white 15, not 7 in bold letters).
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_reset(screen_, 1);
@@ -100,6 +103,16 @@ int TerminalModel::Attribute(int row, int col) const {
   int bg = PcColour(cell.bg);
   if (fg < 0 || bg < 0 || bg > 7) return -1;
   return fg + bg * 16 + (cell.attrs.blink ? 0x80 : 0);
+}
+
+int TerminalModel::PcAttribute(int row, int col) const {
+  VTermScreenCell cell{};
+  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell) == 0) return 0x07;
+  int fg = PcColour(cell.fg);
+  int bg = PcColour(cell.bg);
+  if (fg < 0) fg = 7;
+  if (bg < 0) bg = 0;
+  return fg + (bg & 7) * 16 + (cell.attrs.blink ? 0x80 : 0);
 }
 
 std::string TerminalModel::Row(int row) const {

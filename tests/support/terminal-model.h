@@ -31,6 +31,9 @@ class TerminalModel {
   // The cell's colours as a PC attribute: foreground 0-15, background x 16,
   // 0x80 for blink; -1 when the cell has the terminal's default colours.
   int Attribute(int row, int col) const;
+  // The same with the terminal's default colours as the PC's: a default
+  // foreground is 7, a default background 0.
+  int PcAttribute(int row, int col) const;
   // The row as UTF-8 text without its trailing blanks.
   std::string Row(int row) const;
   // The cells firstCol..lastCol of a row as UTF-8 text, blanks kept.

@@ -1,0 +1,186 @@
+// The caller's screen as a terminal draws it, against the door's own local
+// screen. The bytes the caller receives go to libvterm as a PC ANSI terminal
+// shows them (code page 437); the sysop's terminal mirrors the local screen
+// and goes to a second libvterm. At the title, the registration, the match
+// screen and the result, rows 1-23 (the door's text window) must hold the
+// same characters in the same colours on both: a cell the caller sees
+// differently from the sysop is a fault in what the door sends one of them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/pty-caller.h"
+#include "support/terminal-model.h"
+#include "support/test-support.h"
+
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+constexpr int kComparedRows = 23;  // the status line below is the sysop's alone
+constexpr int kMostTurns = 600;
+constexpr int kMostMismatchesShown = 12;
+const std::string kClearScreen = "\x1b[2J";
+const std::string kHome = "\x1b[H";
+
+// A PC ANSI terminal (ANSI.SYS and the BBS terminals after it): code page
+// 437 bytes above 127 are its glyphs, below them ASCII and the controls as
+// any terminal takes them, and clearing the screen (ESC [ 2 J) also homes
+// the cursor, which a VT100 leaves where it was.
+class PcAnsiTerminal {
+ public:
+  PcAnsiTerminal() : model_(kRows, kCols) {}
+  // Takes what has arrived on the line since the last call.
+  void FeedNew(const std::string& all) {
+    std::string utf8;
+    for (; fed_ < all.size(); ++fed_) {
+      auto byte = uint8_t(all[fed_]);
+      utf8 += byte < 0x80 ? std::string(1, char(byte)) : Cp437ToUtf8(byte);
+      if (utf8.ends_with(kClearScreen)) utf8 += kHome;
+    }
+    model_.Feed(utf8);
+  }
+  const TerminalModel& model() const { return model_; }
+
+ private:
+  TerminalModel model_;
+  size_t fed_ = 0;
+};
+
+// One cell as a person sees it: the character, and its colours as a PC
+// attribute (a terminal's default colours count as 7 on 0).
+struct SeenCell {
+  uint32_t ch;
+  int attr;
+};
+
+SeenCell CellOf(const TerminalModel& model, int row, int col) {
+  uint32_t ch = model.Char(row, col);
+  return {ch == 0 ? ' ' : ch, model.PcAttribute(row, col)};
+}
+
+// A blank shows only its background; a character shows both colours and
+// its blinking.
+bool LooksTheSame(const SeenCell& a, const SeenCell& b) {
+  if (a.ch != b.ch) return false;
+  const bool blank = a.ch == ' ' || a.ch == 0xa0;
+  if (blank) return (a.attr & 0x70) == (b.attr & 0x70);
+  return a.attr == b.attr;
+}
+
+// Success when rows 1-23 look the same on both terminals; otherwise the
+// first differing cells and both screens.
+testing::AssertionResult SameTextWindow(const TerminalModel& callerScreen,
+                                        const TerminalModel& localScreen) {
+  std::ostringstream differences;
+  int mismatches = 0;
+  for (int row = 1; row <= kComparedRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      SeenCell seen = CellOf(callerScreen, row, col);
+      SeenCell local = CellOf(localScreen, row, col);
+      if (LooksTheSame(seen, local)) continue;
+      if (++mismatches <= kMostMismatchesShown) {
+        differences << "  row " << row << " col " << col << ": caller U+" << std::hex << seen.ch
+                    << " attr " << seen.attr << ", local U+" << local.ch << " attr " << local.attr
+                    << std::dec << "\n";
+      }
+    }
+  }
+  if (mismatches == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << mismatches << " cells differ:\n"
+                                     << differences.str() << "the caller's screen:\n"
+                                     << callerScreen.All() << "the local screen:\n"
+                                     << localScreen.All();
+}
+
+class CallerScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC", "COMMENT.DAT"}) {
+      scratch.Write(name, ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/" + name));
+    }
+    scratch.Write("slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+                                            "CHAMPS.ASC", "Y", "0", "10", "Y"}));
+    scratch.Write("DOOR.SYS", CrLfJoined(DoorSysLines()));
+  }
+
+  DoorLaunch Launch() const {
+    DoorLaunch launch;
+    launch.program = SLAMBO_BIN;
+    launch.arguments = {"slambo.cfg"};
+    launch.directory = scratch.path();
+    launch.line = DoorLaunch::Line::Stdio;
+    launch.sysopTerminal = true;
+    launch.environment = {{"VANTOR_CHARSET", "utf8"}};
+    return launch;
+  }
+
+  // Both screens once the door has gone quiet on both.
+  void Settle(DoorProcess& door) {
+    door.caller().Drain(0.3);
+    door.sysop().Drain(0.3);
+    callerScreen.FeedNew(door.caller().Output());
+    localScreen.FeedNew(door.sysop().Output());
+  }
+
+  ScratchDirectory scratch;
+  PcAnsiTerminal callerScreen;
+  TerminalModel localScreen{kRows, kCols};
+};
+
+TEST_F(CallerScreenTest, TheCallerSeesTheLocalScreensTextWindow) {
+  DoorProcess door(Launch());
+  PtyEnd& line = door.caller();
+  ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output();
+  line.Send("\x1b[1;1R");  // an ANSI terminal answers the probe
+
+  ASSERT_TRUE(line.WaitFor("> to Exit", 15));
+  Settle(door);
+  EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the title";
+  EXPECT_TRUE(localScreen.Shows("> to Exit")) << localScreen.All();
+
+  line.Send(" ");
+  ASSERT_TRUE(line.WaitFor("Do you need instructions? (Y/N/<Q>uit) ", 15));
+  line.Send("n");
+  ASSERT_TRUE(line.WaitFor("Does your TERM program receive ANSI Music? <y/N> : ", 15));
+  line.Send("n");  // music would reach the caller's terminal only
+  ASSERT_TRUE(line.WaitFor("Would you like an ALIAS? (y/N) ", 15));
+  line.Send("n");
+  ASSERT_TRUE(line.WaitFor("What is your age : ", 15));
+  line.Send("\r");
+  ASSERT_TRUE(line.WaitFor("What is your weight : ", 15));
+  line.Send("\r");
+  ASSERT_TRUE(line.WaitFor("What is your height : ", 15));
+  Settle(door);
+  EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the registration";
+  EXPECT_TRUE(localScreen.Shows("What is your height : ")) << localScreen.All();
+
+  line.Mark();
+  line.Send("\r");
+  ASSERT_TRUE(line.WaitFor("Choose your hold (1 - I, <Q>uit, <X>Goodbye, <R>edraw) : ", 15));
+  Settle(door);
+  EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the match screen";
+  EXPECT_TRUE(localScreen.Shows("CHALLENGER : ")) << localScreen.All();
+
+  bool ended = false;
+  for (int turn = 0; turn < kMostTurns && !ended; ++turn) {
+    line.Mark();
+    line.Send(std::string(1, "123456789ABCDEFGHI"[turn % 18]));
+    for (int wait = 0; wait < 100 && !ended; ++wait) {
+      if (line.WaitFor("Choose your hold", 0.1)) break;
+      ended = line.SinceMark().find(" again? (Y/N) ") != std::string::npos;
+    }
+  }
+  ASSERT_TRUE(ended) << line.SinceMark();
+  Settle(door);
+  EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the result";
+  EXPECT_TRUE(localScreen.Shows(" again? (Y/N)")) << localScreen.All();
+
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
+}
+
+}  // namespace
