@@ -108,7 +108,7 @@ class GameFlowTest : public ::testing::Test {
 // 500 points, no second match, no list; every file left behind.
 TEST_F(GameFlowTest, WholeGame) {
   // Title key, no instructions, music yes and yes, no alias, three defaults.
-  EXPECT_GE(Play(" nyyn\r\r\r" + Holds()), 0);
+  EXPECT_EQ(Play(" nyyn\r\r\r" + Holds()), 0);
   EXPECT_EQ(caller.ansiDetected, -1);
   EXPECT_TRUE(game.musicOn);
   EXPECT_EQ(door.doorName, "Super Slambo");
@@ -143,32 +143,48 @@ TEST_F(GameFlowTest, WholeGame) {
   EXPECT_LE(std::stoi(doorSys[18]), 60);
 }
 
-// The questions after a match: "y" plays again with new draws; after a lost
-// match the taunt and a key come before the list question.
+// The questions after a match, each answer echoed white: after a lost match
+// the taunt and a key come before the list question; after a won one the
+// question shouts 'SLAMBO' and the list question's answer is echoed bright
+// white. The draws follow the test clock, so the start time picks the outcome.
 TEST_F(GameFlowTest, PlayAgainAndTheList) {
-  std::string holds = Holds();
-  EXPECT_GE(Play(" nnn\r\r\r" + holds), 0);
-  bool won = match.challengerWon;
-  size_t question = sent.find(won ? " Would you like to 'SLAMBO' again? (Y/N) "
-                                  : " Would you like to 'slambo' again? (Y/N) ");
-  ASSERT_NE(question, std::string::npos);
-  size_t taunt = sent.find(" I knowt youse wuz skeert uv me ");
-  EXPECT_EQ(taunt != std::string::npos, !won);
-  EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);  // no music asked for
-  // Both questions centred in their colours, the answers echoed white after
-  // a lost match and bright white after a won one; the taunt blinks.
-  const std::string questionAt = "\x1b[12;19f" + ColorPrefix(11, 5);
-  EXPECT_EQ(sent.compare(question - questionAt.size(), questionAt.size(), questionAt), 0);
-  EXPECT_NE(sent.find(At(12, 60, 7, 0, ""), question), std::string::npos);
-  size_t list = sent.find(Centred(5, 14, 4, " Would you like to see the List of Champions? <Y/N> : "));
-  ASSERT_NE(list, std::string::npos);
-  EXPECT_NE(sent.find(At(5, 67, won ? 15 : 7, 0, ""), list), std::string::npos);
-  if (!won) {
-    std::string blinking = ColorPrefix(10, 0);
-    blinking[2] = '5';
-    const std::string tauntAt = "\x1b[5;24f" + blinking;
-    EXPECT_EQ(sent.compare(taunt - tauntAt.size(), tauntAt.size(), tauntAt), 0);
-    EXPECT_LT(sent.find("ENTER", taunt), list);  // a key before the list question
+  struct Row {
+    int line;
+    double startSecond;  // after 10:00
+    bool won;
+    const char* question;
+    int listEchoColour;
+  } rows[] = {
+      {__LINE__, 0, false, " Would you like to 'slambo' again? (Y/N) ", 7},
+      {__LINE__, 11, true, " Would you like to 'SLAMBO' again? (Y/N) ", 15},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ResetDoorState();
+    CloseComments();
+    UseTestClock(2026, 12, 21, 10 * 3600.0 + row.startSecond);
+    EXPECT_EQ(Play(" nnn\r\r\r" + Holds()), 0);
+    ASSERT_EQ(match.challengerWon, row.won) << "the draws of this start give another outcome now";
+    size_t question = sent.find(row.question);
+    ASSERT_NE(question, std::string::npos);
+    size_t taunt = sent.find(" I knowt youse wuz skeert uv me ");
+    EXPECT_EQ(taunt != std::string::npos, !row.won);
+    EXPECT_EQ(sent.find("\x1b[M"), std::string::npos);  // no music asked for
+    // Both questions centred in their colours; the taunt blinks.
+    const std::string questionAt = "\x1b[12;19f" + ColorPrefix(11, 5);
+    EXPECT_EQ(sent.compare(question - questionAt.size(), questionAt.size(), questionAt), 0);
+    EXPECT_NE(sent.find(At(12, 60, 7, 0, ""), question), std::string::npos);
+    size_t list = sent.find(Centred(5, 14, 4, " Would you like to see the List of Champions? <Y/N> : "));
+    ASSERT_NE(list, std::string::npos);
+    EXPECT_LT(question, list);
+    EXPECT_NE(sent.find(At(5, 67, row.listEchoColour, 0, ""), list), std::string::npos);
+    if (!row.won) {
+      std::string blinking = ColorPrefix(10, 0);
+      blinking[2] = '5';
+      const std::string tauntAt = "\x1b[5;24f" + blinking;
+      EXPECT_EQ(sent.compare(taunt - tauntAt.size(), tauntAt.size(), tauntAt), 0);
+      EXPECT_LT(sent.find("ENTER", taunt), list);  // a key before the list question
+    }
   }
 }
 
@@ -192,7 +208,7 @@ TEST_F(GameFlowTest, StartQuestionsInTheirPlaces) {
     SCOPED_TRACE(row.line);
     ResetDoorState();
     CloseComments();
-    EXPECT_GE(Play(row.answers), 0);
+    EXPECT_EQ(Play(row.answers), 0);
     ASSERT_TRUE(AppearInOrder(sent, row.pieces));
   }
 }
@@ -203,7 +219,7 @@ TEST_F(GameFlowTest, StartQuestionsInTheirPlaces) {
 TEST_F(GameFlowTest, PlayingAgain) {
   std::string keys;
   for (int i = 0; i < 300; ++i) keys += "1y";
-  EXPECT_GE(Play(" nnn\r\r\r" + keys + Holds()), 0);
+  EXPECT_EQ(Play(" nnn\r\r\r" + keys + Holds()), 0);
   EXPECT_GE(Count(sent, "Harbor Presents Super Slambo v3.2"), 2u);
   EXPECT_EQ(Count(sent, "Would you like an ALIAS? (y/N) "), 1u);
   EXPECT_GE(SplitTextLines(scratch.Read("CHAMPS.ASC")).size(), 9u);
@@ -215,7 +231,7 @@ TEST_F(GameFlowTest, TimedOutQuestions) {
   SerialScriptInput("\x1b[1;1R", 0.5);
   SerialScriptInput(" ", 3);
   SerialScriptInput("n\r\r\rq", 3 + 65);
-  EXPECT_GE(RunUntilExit([] { PlayGame({"slambo.cfg"}); }), 0);
+  EXPECT_EQ(RunUntilExit([] { PlayGame({"slambo.cfg"}); }), 0);
   sent = SerialTakeOutput();
   EXPECT_FALSE(game.musicOn);
   EXPECT_EQ(sent.find("Do you want to receive ANSI music?"), std::string::npos);
@@ -225,7 +241,7 @@ TEST_F(GameFlowTest, TimedOutQuestions) {
 
 // "E" at the title leaves at once: logged, nobody registered.
 TEST_F(GameFlowTest, ExitAtTheTitle) {
-  EXPECT_GE(Play("e"), 0);
+  EXPECT_EQ(Play("e"), 0);
   EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
   EXPECT_EQ(sent.find("Do you need instructions?"), std::string::npos);
   EXPECT_TRUE(PathExists("SLAMBO.LOG"));
@@ -235,7 +251,7 @@ TEST_F(GameFlowTest, ExitAtTheTitle) {
 
 // "q" at the instructions question leaves with the taunt.
 TEST_F(GameFlowTest, QuitAtTheInstructions) {
-  EXPECT_GE(Play(" q"), 0);
+  EXPECT_EQ(Play(" q"), 0);
   EXPECT_NE(sent.find(" Youse kin run, but u kaint hide "), std::string::npos);
   EXPECT_EQ(sent.find("ANSI Music"), std::string::npos);
 }
@@ -244,7 +260,7 @@ TEST_F(GameFlowTest, QuitAtTheInstructions) {
 // question gives no music.
 TEST_F(GameFlowTest, InstructionsAndMusicDeclined) {
   scratch.Write("INSTRUCT.ANS", "How to play: pick holds.\r\n");
-  EXPECT_GE(Play(" y yn" + std::string("n\r\r\r") + "q"), 0);
+  EXPECT_EQ(Play(" y yn" + std::string("n\r\r\r") + "q"), 0);
   EXPECT_NE(sent.find("How to play: pick holds."), std::string::npos);
   EXPECT_NE(sent.find("ENTER"), std::string::npos);
   EXPECT_FALSE(game.musicOn);
@@ -255,7 +271,7 @@ TEST_F(GameFlowTest, InstructionsAndMusicDeclined) {
 TEST_F(GameFlowTest, MissingScreenFilesAreReported) {
   RemoveFile("SLAMBO.ANS");
   RemoveFile("INSTRUCT.ANS");
-  EXPECT_GE(Play(" ynn\r\r\rq"), 0);  // no key after the missing instructions
+  EXPECT_EQ(Play(" ynn\r\r\rq"), 0);  // no key after the missing instructions
   EXPECT_EQ(Count(sent, "File not found!"), 2u);
   EXPECT_NE(sent.find("Does your TERM program receive ANSI Music? <y/N> : "), std::string::npos);
   EXPECT_NE(sent.find("Choose your hold"), std::string::npos);
@@ -265,7 +281,7 @@ TEST_F(GameFlowTest, MissingScreenFilesAreReported) {
 TEST_F(GameFlowTest, NoLogAndLowerCaseUsersFolder) {
   WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "no", "0", "10", "N"});
   MakeDirectory("users");
-  EXPECT_GE(Play(" nnn\r\r\rq"), 0);
+  EXPECT_EQ(Play(" nnn\r\r\rq"), 0);
   EXPECT_FALSE(PathExists("SLAMBO.LOG"));
   EXPECT_TRUE(PathExists("users/JOHNSMIT.USR"));
   EXPECT_FALSE(PathExists("USERS"));
@@ -275,7 +291,7 @@ TEST_F(GameFlowTest, NoLogAndLowerCaseUsersFolder) {
 // A caller below the level leaves before anything is logged.
 TEST_F(GameFlowTest, IneligibleCallerIsNotLogged) {
   scratch.Write("DOOR.SYS", DoorSys("John Smith", 5, true));
-  EXPECT_GE(Play(""), 0);
+  EXPECT_EQ(Play(""), 0);
   EXPECT_NE(sent.find("Your User Level prohibits your entering this door."), std::string::npos);
   EXPECT_FALSE(PathExists("SLAMBO.LOG"));
 }
@@ -283,7 +299,7 @@ TEST_F(GameFlowTest, IneligibleCallerIsNotLogged) {
 // A plain caller: no probe answer, no escape sequences after the probe.
 TEST_F(GameFlowTest, PlainCaller) {
   scratch.Write("DOOR.SYS", DoorSys("Jane Doe", 20, false));
-  EXPECT_GE(Play(" nnn\r\r\rq", false), 0);
+  EXPECT_EQ(Play(" nnn\r\r\rq", false), 0);
   EXPECT_EQ(caller.ansiDetected, 0);
   EXPECT_NE(sent.find("\x1b[6n"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);     // form feeds instead
@@ -292,10 +308,42 @@ TEST_F(GameFlowTest, PlainCaller) {
   EXPECT_NE(sent.find("Harbor Presents Super Slambo v3.2"), std::string::npos);
 }
 
+// Each screen file in the caller's kind: the .ANS files for an ANSI caller,
+// the .ASC files for a plain one, never the other kind.
+TEST_F(GameFlowTest, ScreenFilesOfTheCallersKind) {
+  struct Row {
+    int line;
+    bool ansi;
+    const char* shown;
+    const char* notShown;
+  } rows[] = {
+      {__LINE__, true, "ANS", "ASC"},
+      {__LINE__, false, "ASC", "ANS"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ResetDoorState();
+    CloseComments();
+    for (const char* kind : {"ANS", "ASC"}) {
+      scratch.Write(std::string("SLAMBO.") + kind, std::string("title from the .") + kind + "\r\n");
+      scratch.Write(std::string("INSTRUCT.") + kind, std::string("rules from the .") + kind + "\r\n");
+    }
+    scratch.Write("DOOR.SYS", DoorSys("Jane Doe", 20, row.ansi));
+    // Title key, instructions and their key, no music (ANSI only), no alias, defaults, quit.
+    EXPECT_EQ(Play(std::string(" y ") + (row.ansi ? "n" : "") + "n\r\r\rq", row.ansi), 0);
+    EXPECT_EQ(caller.ansiDetected, row.ansi ? -1 : 0);
+    for (const char* file : {"title", "rules"}) {
+      SCOPED_TRACE(file);
+      EXPECT_NE(sent.find(std::string(file) + " from the ." + row.shown), std::string::npos) << sent;
+      EXPECT_EQ(sent.find(std::string(file) + " from the ." + row.notShown), std::string::npos);
+    }
+  }
+}
+
 // Fewer than ten configuration lines: run-time error 62, logged.
 TEST_F(GameFlowTest, ShortConfiguration) {
   WriteConfig({"CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10"});
-  EXPECT_GE(Play(""), 0);
+  EXPECT_EQ(Play(""), 1);  // the error trap's end
   std::string log = scratch.Read("VANTOR.ERR");
   EXPECT_EQ(log.find("Vantor: ERROR #  62  in Line"), 0u) << log;
   EXPECT_FALSE(PathExists("SLAMBO.LOG"));

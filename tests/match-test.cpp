@@ -190,28 +190,46 @@ TEST_F(MatchTest, GoodbyePrompt) {
   EXPECT_EQ(HoldPrompt(), kPrompt);
 }
 
-// "Q" leaves with the reload message; "X" logs off, offered or not, and sets
-// the USERINFO.DAT flags only for that drop file.
+// "Q" leaves with the farewell and the reload message; "X" logs off (the
+// minutes used and the thanks, no farewell), offered or not, and sets the
+// USERINFO.DAT flags only for that drop file. Either way the screen is
+// cleared after the prompt and before the door's last words.
 TEST_F(MatchTest, QuitAndGoodbyeLeaveTheDoor) {
   struct Row {
     int line;
     std::string key;
     DropFileKind kind;
     int16_t expectedWriteBack;
+    int16_t loggedOff;
+    const char* said;     // only this way of leaving says it
+    const char* notSaid;  // what the other way says
   } rows[] = {
-      {__LINE__, "q", DropFileKind::None, 0},
-      {__LINE__, "x", DropFileKind::None, 0},
-      {__LINE__, "X", DropFileKind::UserinfoDat, 1},
+      {__LINE__, "q", DropFileKind::None, 0, 0, "Thank you for using ", "Minutes Used:"},
+      {__LINE__, "x", DropFileKind::None, 0, 1, "Minutes Used:", "Thank you for using "},
+      {__LINE__, "X", DropFileKind::UserinfoDat, 1, 1, "Thanks for calling, ", "reloads."},
   };
+  const std::string kClear = "\x1b[2J";
+  const std::string kLastBeforeTheKey = "\x1b[2;57f";  // the wrestler's points
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     ResetDoorState();
+    caller.ansiDetected = -1;  // an ANSI caller: the clear is ESC [ 2 J
     caller.dropFileKind = row.kind;
+    if (row.kind == DropFileKind::UserinfoDat) caller.dropFilePath = "USERINFO.DAT";
     SerialScriptInput(row.key);
     int status = RunUntilExit([] { PlayTurn(); });
-    EXPECT_GE(status, 0);
+    EXPECT_EQ(status, 0) << "LeaveDoor's end";
+    EXPECT_EQ(caller.logoffOnExit, row.loggedOff);
     EXPECT_EQ(caller.userInfoWriteBack, row.expectedWriteBack);
     EXPECT_EQ(caller.userInfoLine16, row.expectedWriteBack ? "Y" : "");
+    std::string sent = SerialTakeOutput();
+    size_t prompt = sent.rfind(kLastBeforeTheKey);
+    ASSERT_NE(prompt, std::string::npos) << sent;
+    size_t clear = sent.find(kClear, prompt);
+    size_t said = sent.find(row.said, prompt);
+    ASSERT_NE(said, std::string::npos) << sent;
+    EXPECT_LT(clear, said) << "the screen cleared first";
+    EXPECT_EQ(sent.find(row.notSaid, prompt), std::string::npos) << sent;
   }
 }
 
@@ -277,7 +295,7 @@ TEST_F(MatchTest, NewMatchStartsAfresh) {
   match.kickInGroinUses = 4;
   match.matchOver = true;
   SerialScriptInput("q");
-  EXPECT_GE(RunUntilExit([] { StartMatch(); }), 0);
+  EXPECT_EQ(RunUntilExit([] { StartMatch(); }), 0);  // "Q" left the door
   EXPECT_EQ(match.challengerPoints, 0);
   EXPECT_EQ(match.kickInGroinUses, 0);
   EXPECT_EQ(match.challenger.name, "John Smith");

@@ -295,11 +295,15 @@ TEST_F(PlayerTest, Eligibility) {
   }
 }
 
-// A folder as the marker bars too.
+// A folder as the marker bars too: the caller is told and the door leaves.
 TEST_F(PlayerTest, MarkerFolderBars) {
   MakeDirectory("USERS/JOHNSMIT.NO");
   game.minimumSecurityLevel = 0;
-  EXPECT_GE(RunUntilExit([] { CheckEligibility(); }), 0);
+  EXPECT_EQ(RunUntilExit([] { CheckEligibility(); }), 0) << "LeaveDoor, not a return";
+  std::string sent = SerialTakeOutput();
+  EXPECT_NE(sent.find("John Smith you are ineligible to play Super Slambo"), std::string::npos)
+      << sent;
+  EXPECT_FALSE(PathExists("USERS/JOHNSMIT.USR"));
 }
 
 }  // namespace
