@@ -184,11 +184,20 @@ TEST_F(LeaveTest, CarrierLossDuringTheFarewellLeavesWithNOnce) {
   EXPECT_EQ(scratch_.Read("door.sys"), DoorSysWithTimeLeft(55));
 }
 
+// Nothing can be written (the disk is full): the write-back's failure goes
+// to the error trap, whose VANTOR.ERR line cannot be written either, so the
+// trap says so and the entry on standard error and ends with status 2; the
+// drop file stays as the BBS wrote it.
 TEST_F(LeaveTest, AFailedWriteGoesToTheErrorTrap) {
   FailNextFileCalls(ENOSPC, 100);
+  ::testing::internal::CaptureStderr();
   int status = RunUntilExit([] { LeaveDoor("N"); });
-  FailNextFileCalls(0, 0);
-  EXPECT_NE(status, 0);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2) << "the error trap's end without its log";
+  EXPECT_NE(said.find("cannot write VANTOR.ERR"), std::string::npos) << said;
+  EXPECT_NE(said.find("Vantor: ERROR #  61  in Line"), std::string::npos) << said;
+  EXPECT_FALSE(PathExists("VANTOR.ERR"));
+  EXPECT_EQ(scratch_.Read("door.sys"), kDoorSys);
 }
 
 // The drop-file writers have their own trap: a write-back that fails is

@@ -355,6 +355,31 @@ TEST_F(LineInputTest, IdleModemLineHasItsPortReset) {
   EXPECT_TRUE(events.carrierOn);
 }
 
+// The port is reset at 50-55 and at 110-115 idle seconds, both ends
+// included, and at no other idle time.
+TEST_F(LineInputTest, PortResetWindowsAndTheirEdges) {
+  struct Row {
+    int line;
+    double idle;
+    bool reset;
+  } rows[] = {
+      {__LINE__, 49.9, false}, {__LINE__, 50, true},     {__LINE__, 52.5, true},
+      {__LINE__, 55, true},    {__LINE__, 55.1, false},  {__LINE__, 80, false},
+      {__LINE__, 109.9, false}, {__LINE__, 110, true},   {__LINE__, 112, true},
+      {__LINE__, 115, true},   {__LINE__, 115.1, false}, {__LINE__, 170, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.idle << " s idle");
+    SetUp();
+    SerialSetModemLine(true);
+    const double idle = row.idle;
+    EXPECT_EQ(RunUntilExit([idle] { CheckKeyboardTimeout(NowSeconds() - idle); }), -1);
+    const std::vector<std::string> reset = {"close", "open"};
+    EXPECT_EQ(SerialModemLog(), row.reset ? reset : std::vector<std::string>());
+    EXPECT_TRUE(SerialIsOpen());
+  }
+}
+
 TEST_F(LineInputTest, OtherLinesAreNotReset) {
   SerialSetModemLine(false);
   GetInput(1, 120, 7, 0);
@@ -371,9 +396,21 @@ TEST_F(LineInputTest, CarrierLossEndsTheCallThroughLeaveDoorN) {
   EXPECT_EQ(SerialTakeOutput().find("Thank you"), std::string::npos);
 }
 
+// With the carrier there CheckCarrier returns and touches nothing: no
+// exit, nothing sent or shown, the carrier event still armed. Without it,
+// the call ends.
 TEST_F(LineInputTest, CheckCarrierReturnsWhileTheCarrierIsThere) {
-  CheckCarrier();
-  SUCCEED();
+  ArmCarrierEvent(true);
+  SerialTakeOutput();
+  EXPECT_EQ(RunUntilExit(CheckCarrier), -1) << "returned";
+  EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_EQ(ScreenRowText(10), "");
+  EXPECT_TRUE(events.carrierOn);
+  EXPECT_FALSE(events.endingCall);
+
+  SerialDropCarrier();
+  EXPECT_EQ(RunUntilExit(CheckCarrier), 0) << "LeaveDoor N";
+  EXPECT_TRUE(events.endingCall);
 }
 
 }  // namespace

@@ -212,6 +212,12 @@ TEST_F(StatusLineTest, CountsMinutesAcrossMidnight) {
       {__LINE__, "ten minutes, five in the door, one Down press", 600, 10, 0, 5, 10, 5, 5, 5, 0},
       {__LINE__, "a time left below 0 is 0", 600, 10, 0, 30, 10, 0, 30, 30, 0},
       {__LINE__, "three Up presses give fifteen minutes more", 600, 10, 0, 5, 10, -15, 5, 5, 20},
+      // A logon minute later than the door's start (the BBS's clock ahead of
+      // ours, or a drop file of yesterday): now minus logon, plus a day while
+      // that is negative.
+      {__LINE__, "logon 10:05, door 10:00, now 10:03: 1440 - 2", 605, 10, 0, 3, 60, 0, 3, 1438, 57},
+      {__LINE__, "logon 10:05, door 10:00, now 10:07", 605, 10, 0, 7, 60, 0, 7, 2, 53},
+      {__LINE__, "logon 23:55, door 23:50, now 00:05", 23 * 60 + 55, 23, 50, 15, 60, 0, 15, 10, 45},
   };
   // The same counts whether the start is known by its minute of the day
   // only or also on the monotonic clock, as StartDoor records it.

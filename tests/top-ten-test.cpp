@@ -425,7 +425,7 @@ TEST_F(TopTenTest, ShortDataFilesAreInputPastEnd) {
 
 TEST_F(TopTenTest, RunTimeErrorsGoToTheFrameworkTrap) {
   WriteData({"SLAMBO.BLT", "1,A"});
-  EXPECT_GE(RunUntilExit([] { UpdateTopTenBest(5); }), 0);
+  EXPECT_EQ(RunUntilExit([] { UpdateTopTenBest(5); }), 1);  // the error trap's end
   std::string log = dir.Read("VANTOR.ERR");
   EXPECT_EQ(log.rfind("Vantor: ERROR #  62 ", 0), 0u) << log;
 }
@@ -546,7 +546,7 @@ TEST_F(ShowTopTenTest, ShortBulletinIsInputPastEnd) {
   std::vector<std::string> lines = SplitTextLines(dir.Read("SLAMBO.BLT"));
   lines.pop_back();
   dir.Write("SLAMBO.BLT", CrLfJoined(lines));
-  EXPECT_GE(RunUntilExit([] { ShowTopTen("N"); }), 0);
+  EXPECT_EQ(RunUntilExit([] { ShowTopTen("N"); }), 1);  // the error trap's end
   EXPECT_EQ(dir.Read("VANTOR.ERR").rfind("Vantor: ERROR #  62 ", 0), 0u);
 }
 
