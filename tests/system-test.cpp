@@ -39,7 +39,7 @@ TEST_F(SystemTest, WaitSecondsWaits18TicksPerSecondAndServesNoEvent) {
   WaitSeconds(0);
   EXPECT_EQ(NowSeconds(), before);
   WaitSeconds(2);
-  EXPECT_NEAR((NowSeconds() - before) * 18.2065, 36, 0.05);  // 36 ticks of the PC clock
+  EXPECT_NEAR((NowSeconds() - before) * kTicksPerSecond, 36, 0.05);  // 36 ticks of the PC clock
   EXPECT_EQ(f3Runs, 0);
 }
 

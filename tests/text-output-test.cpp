@@ -238,7 +238,7 @@ TEST_F(TextOutputTest, ColorPrefixReplacesColoursOutOfRange) {
 }
 
 // The probe's wait lasts 36 ticks.
-constexpr double kProbeSeconds = 36 / 18.2065;
+constexpr double kProbeSeconds = 36 / kTicksPerSecond;
 
 struct ProbeRow {
   int line;
