@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "support/game-caller.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/terminal-model.h"
 #include "support/test-support.h"
 
@@ -21,7 +23,6 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr int kComparedRows = 23;  // the status line below is the sysop's alone
-constexpr int kMostTurns = 600;
 constexpr int kMostMismatchesShown = 12;
 const std::string kClearScreen = "\x1b[2J";
 const std::string kHome = "\x1b[H";
@@ -98,21 +99,8 @@ testing::AssertionResult SameTextWindow(const TerminalModel& callerScreen,
 
 class CallerScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC", "COMMENT.DAT"}) {
-      scratch.Write(name, ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/" + name));
-    }
-    scratch.Write("slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
-                                            "CHAMPS.ASC", "Y", "0", "10", "Y"}));
-    scratch.Write("DOOR.SYS", CrLfJoined(DoorSysLines()));
-  }
-
   DoorLaunch Launch() const {
-    DoorLaunch launch;
-    launch.program = SLAMBO_BIN;
-    launch.arguments = {"slambo.cfg"};
-    launch.directory = scratch.path();
-    launch.line = DoorLaunch::Line::Stdio;
+    DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
     launch.sysopTerminal = true;
     launch.environment = {{"VANTOR_CHARSET", "utf8"}};
     return launch;
@@ -165,16 +153,7 @@ TEST_F(CallerScreenTest, TheCallerSeesTheLocalScreensTextWindow) {
   EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the match screen";
   EXPECT_TRUE(localScreen.Shows("CHALLENGER : ")) << localScreen.All();
 
-  bool ended = false;
-  for (int turn = 0; turn < kMostTurns && !ended; ++turn) {
-    line.Mark();
-    line.Send(std::string(1, "123456789ABCDEFGHI"[turn % 18]));
-    for (int wait = 0; wait < 100 && !ended; ++wait) {
-      if (line.WaitFor("Choose your hold", 0.1)) break;
-      ended = line.SinceMark().find(" again? (Y/N) ") != std::string::npos;
-    }
-  }
-  ASSERT_TRUE(ended) << line.SinceMark();
+  ASSERT_TRUE(PlayUntilTheMatchEnds(line)) << line.SinceMark();
   Settle(door);
   EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "at the result";
   EXPECT_TRUE(localScreen.Shows(" again? (Y/N)")) << localScreen.All();

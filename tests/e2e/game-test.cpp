@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/game-caller.h"
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
-
-constexpr int kMostTurns = 600;
 
 // DOOR.SYS for a remote caller on COM1 with 60 minutes left; some lines in
 // forms the door writes back differently ("08", "12/21/26").
@@ -62,16 +61,7 @@ TEST_P(GameEndToEnd, WholeGame) {
   // The match: holds until the result screen.
   ASSERT_TRUE(line.WaitFor("Choose your hold (1 - I, <Q>uit, <X>Goodbye, <R>edraw) : "));
   std::string matchScreen = line.SinceMark();
-  bool ended = false;
-  for (int turn = 0; turn < kMostTurns && !ended; ++turn) {
-    line.Mark();
-    line.Send(std::string(1, "123456789ABCDEFGHI"[turn % 18]));
-    for (int wait = 0; wait < 100 && !ended; ++wait) {
-      if (line.WaitFor("Choose your hold", 0.1)) break;
-      ended = line.SinceMark().find(" again? (Y/N) ") != std::string::npos;
-    }
-  }
-  ASSERT_TRUE(ended) << line.SinceMark();
+  ASSERT_TRUE(PlayUntilTheMatchEnds(line)) << line.SinceMark();
   std::string result = line.SinceMark();
   const bool won = result.find(" John Smith has defeated ") != std::string::npos;
 
