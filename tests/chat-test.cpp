@@ -31,12 +31,6 @@ std::vector<std::string> minutesLeftSeen;  // row 25, columns 71-73, at each tic
 std::vector<bool> f10OnSeen;
 std::vector<int> chatActiveSeen;
 
-std::string Cells(int row, int col, int count) {
-  std::string text;
-  for (int c = col; c < col + count; ++c) text += char(ScreenReadCell(row, c).ch);
-  return text;
-}
-
 // Seconds from now to a time of day, the shorter way round the clock.
 double WallSecondsFromNow(double atSeconds) {
   double seconds = atSeconds - NowSeconds();

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Cells(int row, int col, int count) {
-  std::string text;
-  for (int c = col; c < col + count; ++c) text += char(ScreenReadCell(row, c).ch);
-  return text;
-}
-
 // How often `what` occurs in `text`, and where each occurrence begins.
 std::vector<size_t> Occurrences(const std::string& text, const std::string& what) {
   std::vector<size_t> found;

@@ -29,9 +29,7 @@ std::string Configuration(const std::string& dropFile) {
 std::string DoorSysWith(std::initializer_list<std::pair<size_t, std::string>> changes) {
   std::vector<std::string> lines = SplitTextLines(kDoorSys);
   for (const auto& [number, text] : changes) lines[number - 1] = text;
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\r\n";
-  return joined;
+  return CrLfJoined(lines);
 }
 
 // DOOR.SYS for a remote caller of that name (line 10).
