@@ -37,7 +37,7 @@ bool ReadAs(const Format& format) {
 
 // Writes it back as LeaveDoor does; true after a good write.
 bool WriteBack() {
-  return RunToItsEnd([] { WriteDropFile(); });
+  return RunToItsEnd([] { WriteDropFile({"SUPER SLAMBO", 0, 0}); });
 }
 
 }  // namespace
