@@ -2,6 +2,9 @@
 // loss and a termination signal, served by ServiceEvents between steps of
 // the foreground (every pass of GetInput's loop and every send to the line).
 //
+// Output gathered for the line goes out before any handler runs, so that an
+// event comes when the text stands on the caller's screen.
+//
 // One thread: a handler runs to completion inside ServiceEvents. While a
 // key's handler runs, one further press of that key is held and served when
 // it returns; the other events stay live, so handlers may nest (the chat's
@@ -62,6 +65,7 @@ struct RunningFlag {
 
 // Runs a key's handler, then the one press held meanwhile, if any.
 void RunKeyHandler(int key) {
+  SerialSendPending();  // the text stands on the caller's screen first
   RunningFlag running(events.keyRunning[key]);
   do {
     events.keyHeld[key] = false;
@@ -92,6 +96,7 @@ void ServeTimer() {
   // ticks catches up.
   events.nextTickSeconds += kTickSeconds;
   if (SecondsUntil(events.nextTickSeconds) <= 0) events.nextTickSeconds = ClockAfter(kTickSeconds);
+  SerialSendPending();
   RunningFlag running(events.timerRunning);
   events.timerHandler();
 }
@@ -128,10 +133,12 @@ void ServiceEvents() {
   ServeTrappedKeys();
   if (events.carrierOn && events.carrierHandler != nullptr && SerialCarrierLost()) {
     events.carrierOn = false;  // its handler ends the call; it is served once
+    SerialSendPending();
     events.carrierHandler();
   }
   if (caller.isLocal == 1 && !events.terminationServed && TerminationRequested()) {
     events.terminationServed = true;
+    SerialSendPending();
     LeaveDoor("N");
   }
   ServeTimer();

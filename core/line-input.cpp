@@ -15,6 +15,7 @@
 // hold as its letters. A lone Esc is ignored, and DEL is Backspace, as many
 // terminals send it.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -37,8 +38,11 @@ struct IdleWindow {
 constexpr IdleWindow kPortResetWindows[] = {{50, 55}, {110, 115}};
 
 // The longest single wait: a bound against anything unforeseen (a clock
-// step), not a poll interval.
-constexpr double kLongestWaitSeconds = 1.0;
+// step), not a poll interval; as long as the tick, so that it never adds a
+// wake-up of its own.
+constexpr double kLongestWaitSeconds = 30.0;
+// Inside a port-reset window the door looks again every second.
+constexpr double kResetWindowStepSeconds = 1.0;
 // While a lone Esc of the sysop's keyboard waits for the rest of its sequence.
 constexpr double kEscapeWaitSeconds = 0.025;
 
@@ -288,6 +292,7 @@ double SecondsUntilDue(int timeoutSeconds, double start) {
   if (PortResetApplies()) {
     for (const IdleWindow& window : kPortResetWindows) {
       if (idle < window.from) wait = std::min(wait, window.from - idle);
+      if (idle >= window.from && idle <= window.to) wait = std::min(wait, kResetWindowStepSeconds);
     }
   }
   if (KeyboardEscapePending()) wait = std::min(wait, kEscapeWaitSeconds);
@@ -298,8 +303,8 @@ double SecondsUntilDue(int timeoutSeconds, double start) {
 // Blocks for up to `seconds`; a millisecond more so that "more than"
 // limits have passed when it returns.
 void BlockFor(double seconds) {
-  int64_t milliseconds = int64_t(std::ceil(std::max(0.0, seconds) * 1000)) + 1;
-  WaitForActivity(milliseconds);
+  auto span = std::chrono::duration<double>(std::max(0.0, seconds));
+  WaitForReadiness(std::chrono::ceil<std::chrono::milliseconds>(span) + std::chrono::milliseconds(1));
 }
 
 // The ending rule of Enter and of the length: a new line unless noInputNewline.

@@ -342,6 +342,7 @@ void StartDoor(const std::vector<std::string>& arguments) {
 
 // Opens the caller's COM port on its line as the serial kit expects.
 void OpenCallerLine() {
+  SerialGatherSends(true);  // one write for what goes out between two waits
   SerialOpen(caller.comPort, door.portIrq, kDataBits, kNoParity, kKeepSpeed, kHardwareFlow);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -95,6 +96,7 @@ void SleepMilliseconds(int64_t milliseconds) {
     AdvanceTestClock(double(milliseconds) / 1000.0);
     return;
   }
+  SerialSendPending();
   ConsoleRender();
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -107,6 +109,7 @@ void SleepMilliseconds(int64_t milliseconds) {
   while (!TerminationRequested() &&
          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+  ForgetReadiness();
 }
 
 // Whole milliseconds, rounded up, of 18 ticks per second.

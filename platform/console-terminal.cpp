@@ -13,13 +13,19 @@
 // no line wraps and nothing scrolls. It hides the terminal's cursor while
 // drawing and leaves it where the screen's cursor is. Frames are drawn when
 // the door is about to block (sleeping or waiting) and when the terminal is
-// closed. A terminal that stops taking bytes costs the door one second, not
-// the game: frames are dropped until it takes bytes again, and then drawn
-// whole. Key decoding is keyboard.cpp's.
+// closed; a frame with nothing changed sends nothing. A terminal that stops
+// taking bytes costs the door one second, not the game: frames are dropped
+// until it takes bytes again, and then drawn whole. The door reads and
+// writes the terminal through an open of its own that never blocks, so the
+// descriptors the sysop's shell gets stay as they were; where the terminal
+// cannot be opened again (no tty name), its descriptors are non-blocking
+// while the door has it and get their own flags back for the shell and at
+// the end. Key decoding is keyboard.cpp's.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +106,7 @@ struct Terminal {
   Charset charset = Charset::Ascii;
   int rows = kFullRows;          // the terminal's size (80 x 25 when it tells none)
   int cols = kFullCols;
+  int doorFd = -1;               // our own non-blocking open, -1: none
   bool drawn = false;            // the terminal shows `shown`
   Cell shown[kScreenRows][kScreenCols];
   bool cursorShown = true;
@@ -114,7 +121,9 @@ Terminal terminal;
 struct SavedMode {
   int fd = -1;
   int outFd = -1;
-  int outFlags = -1;  // the output's own flags while a write has it non-blocking
+  int inFd = -1;
+  int inFlags = -1;   // the descriptors' own flags while we have them non-blocking
+  int outFlags = -1;
   termios mode{};
 };
 SavedMode saved;
@@ -122,20 +131,35 @@ bool exitHookInstalled = false;
 bool unknownCharsetNamed = false;  // VANTOR_CHARSET's bad value is told once a run
 bool smallTerminalNoted = false;   // and so is the note on a small terminal
 
+// Sets O_NONBLOCK on `fd`: its own flags, or -1 when it had it already.
+int SetNonBlocking(int fd) {
+  int own = fcntl(fd, F_GETFL);
+  if (own < 0 || (own & O_NONBLOCK) != 0) return -1;
+  fcntl(fd, F_SETFL, own | O_NONBLOCK);
+  return own;
+}
+
+// Makes the terminal's descriptors non-blocking, keeping their own flags
+// (input and output may be one open file: the second then has it already).
+void TakeDescriptors() {
+  saved.inFd = terminal.inFd;
+  saved.inFlags = SetNonBlocking(terminal.inFd);
+  saved.outFlags = SetNonBlocking(terminal.outFd);
+}
+
+// Gives the descriptors their own flags back, newest first (async-signal-safe).
+void GiveDescriptorsBack() {
+  if (saved.outFlags >= 0) fcntl(saved.outFd, F_SETFL, saved.outFlags);
+  if (saved.inFlags >= 0) fcntl(saved.inFd, F_SETFL, saved.inFlags);
+  saved.inFlags = saved.outFlags = -1;
+}
+
 // Writes all bytes, waiting up to a second at a time while the terminal is
 // busy; false when it has gone away or takes nothing (a frozen ssh session,
-// a stopped terminal), so that a sysop's terminal never stops the door. The
-// descriptor is non-blocking only during the write: it may be the sysop's
-// shell's terminal too.
+// a stopped terminal), so that a sysop's terminal never stops the door.
 bool WriteTerminal(std::string_view bytes) {
-  int fd = terminal.outFd;
+  int fd = terminal.doorFd >= 0 ? terminal.doorFd : terminal.outFd;
   if (fd < 0) return false;
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
-    saved.outFlags = flags;
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  }
-  bool whole = true;
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
@@ -147,14 +171,9 @@ bool WriteTerminal(std::string_view bytes) {
       pollfd ready{fd, POLLOUT, 0};
       if (poll(&ready, 1, 1000) > 0 && (ready.revents & POLLOUT) != 0) continue;
     }
-    whole = false;  // gone or stuck: the rest of the frame is dropped
-    break;
+    return false;  // gone or stuck: the rest of the frame is dropped
   }
-  if (saved.outFlags >= 0) {
-    fcntl(fd, F_SETFL, saved.outFlags);
-    saved.outFlags = -1;
-  }
-  return whole;
+  return true;
 }
 
 // True when the user's locale says UTF-8, asked without changing ours (the
@@ -309,16 +328,34 @@ bool OpenDescriptors(bool stdioIsLine) {
   }
   int fd;
   // Opened without waiting, so a serial terminal without carrier cannot
-  // hold the door at start; then used blocking like any terminal.
+  // hold the door at start.
   do {
     fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // as the shell expects it
   terminal.inFd = terminal.outFd = fd;
   terminal.ownsFd = true;
   return true;
+}
+
+// The door's own non-blocking open of the terminal, when input and output
+// are one tty; -1 otherwise.
+int OpenDoorDescriptor() {
+  struct stat in {};
+  struct stat out {};
+  if (!isatty(terminal.inFd) || fstat(terminal.inFd, &in) != 0 ||
+      fstat(terminal.outFd, &out) != 0 || in.st_rdev != out.st_rdev) {
+    return -1;
+  }
+  const char* path = ttyname(terminal.inFd);
+  if (path == nullptr) return -1;
+  int fd;
+  do {
+    fd = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace
@@ -345,6 +382,8 @@ bool ConsoleOpen(bool stdioIsLine) {
   ReadTerminalSize();
   saved = SavedMode{};
   saved.outFd = terminal.outFd;
+  terminal.doorFd = OpenDoorDescriptor();
+  if (terminal.doorFd < 0) TakeDescriptors();
   if (isatty(terminal.inFd) && tcgetattr(terminal.inFd, &saved.mode) == 0) {
     saved.fd = terminal.inFd;
     EnterRawMode();
@@ -365,6 +404,8 @@ void ConsoleClose() {
     NoteSmallTerminal();
   }
   LeaveRawMode();
+  GiveDescriptorsBack();
+  if (terminal.doorFd >= 0) close(terminal.doorFd);
   if (terminal.ownsFd) close(terminal.inFd);
   terminal = Terminal{};
   saved = SavedMode{};
@@ -378,7 +419,7 @@ void ConsoleRender() {
   if (!terminal.active || terminal.suspended) return;
   if (terminal.stalled) {
     // Nothing is drawn until the terminal takes bytes again; then all of it.
-    pollfd ready{terminal.outFd, POLLOUT, 0};
+    pollfd ready{terminal.doorFd >= 0 ? terminal.doorFd : terminal.outFd, POLLOUT, 0};
     if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLOUT) == 0) return;
     terminal.stalled = false;
   }
@@ -437,6 +478,7 @@ void ConsoleRender() {
     out += localScreen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l";
   }
   terminal.cursorShown = localScreen.cursorVisible;
+  if (out.empty()) return;  // nothing changed: no call at all
   if (!WriteTerminal(out)) {
     // What the terminal shows is in doubt: the next frame is a first frame.
     terminal.stalled = true;
@@ -458,6 +500,7 @@ void ConsoleSuspend() {
   WriteTerminal("\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
   NoteSmallTerminal();
   LeaveRawMode();
+  GiveDescriptorsBack();
   terminal.suspended = true;
 }
 
@@ -465,6 +508,8 @@ void ConsoleSuspend() {
 void ConsoleResume() {
   if (!terminal.active || !terminal.suspended) return;
   EnterRawMode();
+  if (terminal.doorFd < 0) TakeDescriptors();
+  KeyboardForgetReadiness();
   terminal.suspended = false;
   ForgetShown();
   ConsoleRender();  // a first frame again: clear, then every cell
@@ -481,6 +526,12 @@ void ResetConsoleTerminal() {
   ConsoleClose();
   unknownCharsetNamed = false;
   smallTerminalNoted = false;
+}
+
+// The terminal the door reads keys from, never blocking.
+int ConsoleKeyFd() {
+  if (ConsoleInputFd() < 0) return -1;
+  return terminal.doorFd >= 0 ? terminal.doorFd : terminal.inFd;
 }
 
 // One code page 437 character as UTF-8.
@@ -512,12 +563,12 @@ std::string CharsetText(Charset charset, std::string_view pcText) {
 void ConsoleRestoreModeNow() {
   if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.mode);
   if (saved.outFd >= 0) {
-    int flags = saved.outFlags >= 0 ? saved.outFlags : fcntl(saved.outFd, F_GETFL);
+    int flags = fcntl(saved.outFd, F_GETFL);
     if (flags >= 0) fcntl(saved.outFd, F_SETFL, flags | O_NONBLOCK);
     static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
     ssize_t ignored = write(saved.outFd, kReset, sizeof kReset - 1);
     (void)ignored;
     if (flags >= 0) fcntl(saved.outFd, F_SETFL, flags);
-    saved.outFlags = -1;
   }
+  GiveDescriptorsBack();
 }

@@ -9,8 +9,11 @@
 // for the rest of it, and counts as the byte it is when nothing follows. Any
 // other escape sequence a terminal sends (F1, Page Up, Ctrl+arrows, ...) is
 // recognised by its form and dropped whole, never typed as its letters.
-// Reading the terminal's bytes is here; opening it is console-terminal.cpp's.
-#include <poll.h>
+// Reading the terminal's bytes is here; opening it is console-terminal.cpp's
+// (the door reads it without blocking). The door's one wait reads it once
+// when it is ready and says when it was not: KeyboardPoll then reads nothing
+// until the keys that wait read are taken, or, when it found nothing, until
+// the next wait; nor while sends to the line are gathered (the wait does both).
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +156,7 @@ struct Keyboard {
   double pendingSince = 0;   // MonotonicSeconds when an Esc began to wait
   bool inputEnded = false;   // the terminal's input reached its end
   bool injectedSysop = false;  // tests play the sysop with injected keys
+  bool settled = false;      // the last wait's readiness still holds
 };
 Keyboard keyboard;
 
@@ -239,36 +243,57 @@ std::vector<DecodedKey> DecodeKeys(std::string& pending, std::string_view bytes,
   return decoder.keys;
 }
 
-// Reads the terminal without waiting, and finishes a lone Esc whose escape
-// time has passed.
-void KeyboardPoll() {
-  int fd = KeyboardWaitFd();
-  if (fd >= 0) {
-    char buffer[256];
-    for (;;) {
-      pollfd ready{fd, POLLIN, 0};
-      int polled = poll(&ready, 1, 0);
-      if (polled < 0 && errno == EINTR) continue;
-      if (polled <= 0) break;
-      if ((ready.revents & POLLIN) == 0) {
-        keyboard.inputEnded = true;  // hung up: nothing more will come
-        break;
-      }
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (got <= 0) {
-        keyboard.inputEnded = true;
-        break;
-      }
-      FeedBytes(std::string_view(buffer, size_t(got)));
-    }
+namespace {
+
+// One read of the terminal; its end (or an error) ends its input. True when
+// nothing more is waiting.
+bool ReadTerminal(int fd) {
+  char buffer[4096];
+  ssize_t got;
+  do {
+    got = read(fd, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (got <= 0) {
+    keyboard.inputEnded = true;  // hung up: nothing more will come
+    return true;
   }
+  FeedBytes(std::string_view(buffer, size_t(got)));
+  return size_t(got) < sizeof buffer;
+}
+
+// Finishes a lone Esc whose escape time has passed (or whose terminal ended).
+void FinishEscape() {
   // The microsecond allows for rounding when a wait ends exactly at the time.
   if (KeyboardEscapePending() && (KeyboardEscapeSecondsLeft() <= 1e-6 || keyboard.inputEnded)) {
     QueueKeys(DecodeKeys(keyboard.pending, {}, true));
   }
 }
+
+}  // namespace
+
+// Reads the terminal without waiting (unless the last wait did), and
+// finishes a lone Esc whose escape time has passed.
+void KeyboardPoll() {
+  int fd = KeyboardWaitFd();
+  if (fd >= 0 && !keyboard.settled && !SerialSendsGathered()) {
+    while (!ReadTerminal(fd)) {
+    }
+  }
+  FinishEscape();
+}
+
+// What the wait saw of the terminal: ready, it is read once; either way it
+// is not read again before the next wait.
+void KeyboardTakeReadiness(bool ready) {
+  int fd = KeyboardWaitFd();
+  if (fd < 0) return;
+  keyboard.settled = ready ? ReadTerminal(fd) && KeyboardHasInput() : true;
+  FinishEscape();
+}
+
+// Time has passed outside a wait: the terminal is read again when asked.
+void KeyboardForgetReadiness() { keyboard.settled = false; }
 
 // The next ordinary key, after reading what the terminal sent.
 std::optional<std::string> KeyboardReadKey() {
@@ -276,6 +301,7 @@ std::optional<std::string> KeyboardReadKey() {
   if (keyboard.keys.empty()) return std::nullopt;
   std::string key = std::move(keyboard.keys.front());
   keyboard.keys.pop_front();
+  if (!KeyboardHasInput()) keyboard.settled = false;  // what the wait read is taken
   return key;
 }
 
@@ -285,6 +311,7 @@ std::optional<TrappedKey> KeyboardTakeTrapped() {
   if (keyboard.trapped.empty()) return std::nullopt;
   TrappedKey key = keyboard.trapped.front();
   keyboard.trapped.pop_front();
+  if (!KeyboardHasInput()) keyboard.settled = false;
   return key;
 }
 
@@ -314,7 +341,7 @@ void KeyboardUseInjectedSysop(bool on) { keyboard.injectedSysop = on; }
 bool KeyboardHasInput() { return !keyboard.keys.empty() || !keyboard.trapped.empty(); }
 
 // The terminal to wait on, none once its input has ended.
-int KeyboardWaitFd() { return keyboard.inputEnded ? -1 : ConsoleInputFd(); }
+int KeyboardWaitFd() { return keyboard.inputEnded ? -1 : ConsoleKeyFd(); }
 
 // Seconds until a pending Esc counts as the Esc key.
 double KeyboardEscapeSecondsLeft() {

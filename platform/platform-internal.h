@@ -3,17 +3,31 @@
 // none of these and includes only platform.h; tests of this folder may.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
-// serial-memory.cpp: seconds until the memory line's next scripted input (0 when
-// bytes are waiting now); nullopt when none is scripted or it is no memory line.
-std::optional<double> SerialSecondsUntilInput();
+// serial-memory.cpp: the time until the memory line's next scripted input (0
+// when bytes are waiting now); nullopt when none is scripted or it is no
+// memory line.
+std::optional<std::chrono::microseconds> SerialTimeUntilInput();
+// serial.cpp and keyboard.cpp: what the wait saw (ready: read once; either
+// way nothing is read again before the next wait), and forgetting it when
+// time passes outside a wait (waiting.cpp's ForgetReadiness does both).
+void SerialTakeReadiness(bool ready);
+bool SerialSendsGathered();
+void SerialForgetReadiness();
+void KeyboardTakeReadiness(bool ready);
+void KeyboardForgetReadiness();
+void ForgetReadiness();
 // Async-signal-safe: gives the line and the sysop's terminal their saved
 // modes back (fatal signals).
 void SerialRestoreModeNow();
 void ConsoleRestoreModeNow();
-// console-terminal.cpp: the descriptor the renderer writes to (-1 when none).
+// console-terminal.cpp: the descriptor the shell gets as its output (-1
+// when none), and the non-blocking one keys are read from (-1 when none or
+// while the shell has the terminal).
 int ConsoleOutputFd();
+int ConsoleKeyFd();
 // signals.cpp: SIGWINCH arrived since the last call (the renderer asks).
 bool TakeWindowResized();
 // signals.cpp: SIGHUP, SIGPIPE or SIGTERM arrived; the read end of the pipe

@@ -9,6 +9,7 @@
 // procedures above it without a terminal, a modem or waiting.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -402,7 +403,14 @@ void ResetKeyboard();
 void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flowKind);
 void SerialClose();
 // Sends bytes; on a dead line the bytes are dropped and the carrier is lost.
+// Once SerialGatherSends is on, a descriptor line gathers them and
+// SerialSendPending writes them, which every wait, sleep and close calls.
 void SerialSend(std::string_view bytes);
+// Writes what SerialSend has gathered (before an event is served).
+void SerialSendPending();
+// From now on the sends to the line are gathered (the door's own line) or,
+// when off, written at once (as they are by default).
+void SerialGatherSends(bool on);
 int SerialBytesWaiting();
 // One received byte, 0 when none is waiting.
 int SerialReadByte();
@@ -458,8 +466,19 @@ std::string TelnetEncode(std::string_view bytes);
 // ---------------------------------------------------------------------------
 // waiting.cpp and signals.cpp: blocking waits and signals
 
-// Blocks until a byte from the line or the sysop's terminal, a signal, or the
-// time-out (milliseconds); under the test clock the clock moves on instead.
+// What one wait found: bytes on the line, keys from the sysop's terminal,
+// a signal, or nothing before the time-out.
+struct Readiness {
+  bool line = false;
+  bool keyboard = false;
+  bool signal = false;
+  bool timedOut = false;
+};
+// The door's one wait: sends what is gathered for the line, draws the
+// sysop's screen, and blocks until a byte from the line or the sysop's
+// terminal, a signal, or the time-out (shortened to what falls due sooner);
+// under the test clock the clock moves on instead.
+Readiness WaitForReadiness(std::chrono::milliseconds timeout);
 void WaitForActivity(int64_t timeoutMilliseconds);
 
 // SIGHUP, SIGPIPE and SIGTERM set flags (read by SerialCarrierLost and

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -24,7 +25,11 @@ struct SerialLine {
   bool stalled = false;      // the last send was cut short: the line took nothing
   bool telnet = false;       // a telnet call's raw socket
   TelnetState telnetState = TelnetState::Data;
+  // The last wait found the descriptor empty, or read all it had and some
+  // of it is still in the buffer: no read until the next wait.
+  bool settled = false;
   std::deque<uint8_t> received;
+  std::string outgoing;      // sent, not yet written
 };
 extern SerialLine serialLine;
 

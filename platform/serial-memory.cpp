@@ -117,13 +117,14 @@ void SerialSetModemLine(bool modem) {
 // The memory line's opens, closes and DTR changes in order.
 std::vector<std::string> SerialModemLog() { return memory.log; }
 
-// Seconds until the memory line's next byte is due.
-std::optional<double> SerialSecondsUntilInput() {
+// Time until the memory line's next byte is due.
+std::optional<std::chrono::microseconds> SerialTimeUntilInput() {
   if (line.kind != LineKind::Memory) return std::nullopt;
-  if (!line.received.empty()) return 0.0;
+  if (!line.received.empty()) return std::chrono::microseconds(0);
   if (memory.script.empty()) return std::nullopt;
   double next = memory.script.front().due;
   for (const ScriptedInput& input : memory.script) next = std::min(next, input.due);
-  return std::max(0.0, next - MonotonicSeconds());
+  auto left = std::chrono::duration<double>(std::max(0.0, next - MonotonicSeconds()));
+  return std::chrono::ceil<std::chrono::microseconds>(left);
 }
 

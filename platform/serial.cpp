@@ -10,13 +10,23 @@
 // modem up); the line's descriptors are non-blocking while it is open so
 // that a line that takes nothing never stalls the door for long.
 //
-// The receive buffer stands in for the kit's interrupt-filled buffer: every
-// operation first reads whatever has arrived (SerialPoll), and that is also
-// where hang-up, end of file and a dropped DCD are noticed. Once the carrier
-// is lost, sends are dropped without waiting. A device line whose caller
-// hung up before the door opened it opens with its carrier lost, so the
-// door ends as after any hang-up. A telnet call's raw socket has the
-// protocol taken out of what arrives and put into what is sent (telnet.cpp).
+// The receive buffer stands in for the kit's interrupt-filled buffer. The
+// door's one wait (waiting.cpp) reads the line once when it is ready and
+// says when it was not; the operations then answer from the buffer without
+// a system call of their own until the bytes that wait read are taken, or,
+// when it found nothing, until the next wait. Otherwise (before the first
+// wait, after a sleep or the sysop's shell) they read what has arrived
+// themselves (SerialPoll). Reading is also where hang-up, end of file and a
+// dropped DCD are noticed. A device line whose caller hung up before the door
+// opened it opens with its carrier lost, so the door ends as after any
+// hang-up. A telnet call's raw socket has the protocol taken out of what
+// arrives and put into what is sent (telnet.cpp).
+//
+// The door's own line gathers its sends (SerialGatherSends): they go out in
+// one write before the door waits or sleeps, before an event is served, and
+// when the line closes (SerialSendPending), with the bytes and their order
+// as sent; while sends are gathered the line is not read either (the wait
+// does both). Once the carrier is lost, sends are dropped without waiting.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -49,6 +59,8 @@ SerialLine& line = serialLine;
 constexpr double kSendStallSeconds = 5.0;
 // The receive buffer holds at most this much; the rest waits in the kernel.
 constexpr size_t kReceiveLimit = 65536;
+// Gathered output goes out at once when it grows to this much.
+constexpr size_t kGatherLimit = 65536;
 
 // Saved modes, given back by SerialClose, at exit and on a fatal signal.
 // Plain data so a signal handler may use them.
@@ -63,6 +75,11 @@ bool exitHookInstalled = false;
 
 std::map<int, std::string> lineNames;  // SerialSetLineName
 std::map<int, bool> telnetPorts;       // SerialSetTelnet
+bool gatherSends = false;              // SerialGatherSends
+
+// True when reading now could find nothing new: the last wait's readiness
+// still holds, or sends wait to be written (the wait does both).
+bool Settled() { return line.settled || !line.outgoing.empty(); }
 
 // "fd:<k>" names an inherited descriptor k (0-65535).
 constexpr std::string_view kDescriptorPrefix = "fd:";
@@ -151,8 +168,12 @@ void MakeNonBlocking(int fd) {
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Restores the saved terminal mode and descriptor flags at program exit.
-void RestoreAtExit() { SerialRestoreModeNow(); }
+// Sends what is gathered, then restores the saved terminal mode and
+// descriptor flags at program exit.
+void RestoreAtExit() {
+  SerialSendPending();
+  SerialRestoreModeNow();
+}
 
 // True while DCD is up (always on a line without modem control).
 bool CarrierDetect() {
@@ -162,30 +183,25 @@ bool CarrierDetect() {
   return (status & TIOCM_CAR) != 0;
 }
 
-// Reads everything the descriptor has for us; end of file, EIO and a
-// hang-up mean the caller is gone.
-void ReadDescriptor() {
+// One read of what the descriptor has for us; end of file, EIO and a
+// hang-up mean the caller is gone. True when it took all there was.
+bool ReadDescriptor() {
   char buffer[4096];
-  while (line.received.size() < kReceiveLimit) {
-    pollfd ready{line.inFd, POLLIN, 0};
-    int polled = poll(&ready, 1, 0);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    if ((ready.revents & POLLIN) == 0) {
-      if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) line.carrierLost = true;
-      break;
-    }
-    ssize_t got = read(line.inFd, buffer, sizeof buffer);
+  bool all = true;
+  if (line.received.size() < kReceiveLimit) {
+    ssize_t got;
+    do {
+      got = read(line.inFd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
     if (got > 0) {
       LineReceive(std::string_view(buffer, size_t(got)));
-      continue;
+      all = size_t(got) < sizeof buffer;
+    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      line.carrierLost = true;  // 0: end of file; EIO: the pty's other side closed
     }
-    if (got < 0 && (errno == EINTR)) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    line.carrierLost = true;  // 0: end of file; EIO: the pty's other side closed
-    break;
   }
   if (!CarrierDetect()) line.carrierLost = true;
+  return all;
 }
 
 // Waits up to `seconds` for the line to take more; false when it will not.
@@ -319,6 +335,7 @@ void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flo
 
 // Gives the line back in its old mode and closes what we opened.
 void SerialClose() {
+  SerialSendPending();
   if (line.kind == LineKind::Memory) {
     MemoryLineClose();
     return;
@@ -333,7 +350,11 @@ void SerialClose() {
 // Sends all bytes, or drops them when the line is gone.
 void SerialSend(std::string_view bytes) {
   if (line.kind == LineKind::None || bytes.empty()) return;
-  if (SerialCarrierLost()) return;
+  if (gatherSends && line.kind == LineKind::Descriptor) {
+    if (line.carrierLost || SignalCarrierLost()) return;
+  } else if (SerialCarrierLost()) {
+    return;
+  }
   std::string encoded;
   if (line.telnet) {
     encoded = TelnetEncode(bytes);
@@ -343,13 +364,35 @@ void SerialSend(std::string_view bytes) {
     MemoryLineSend(bytes);
     return;
   }
-  SendToDescriptor(bytes);
+  if (!gatherSends) {
+    SendToDescriptor(bytes);
+    return;
+  }
+  line.outgoing.append(bytes);
+  if (line.outgoing.size() >= kGatherLimit) SerialSendPending();
+}
+
+// Writes what SerialSend has gathered; a dead line shows in the write.
+void SerialSendPending() {
+  if (line.kind != LineKind::Descriptor || line.outgoing.empty()) return;
+  std::string bytes;
+  bytes.swap(line.outgoing);
+  if (!line.carrierLost && !SignalCarrierLost()) SendToDescriptor(bytes);
+}
+
+// True while sends wait in the gathering.
+bool SerialSendsGathered() { return !line.outgoing.empty(); }
+
+// The door's own line gathers its sends from now on (or sends at once).
+void SerialGatherSends(bool on) {
+  if (!on) SerialSendPending();
+  gatherSends = on;
 }
 
 // Reads what has arrived into the receive buffer.
 void SerialPoll() {
   if (line.kind == LineKind::Memory) MemoryLineDeliver();
-  if (line.kind == LineKind::Descriptor && !line.carrierLost) ReadDescriptor();
+  if (line.kind == LineKind::Descriptor && !line.carrierLost && !Settled()) ReadDescriptor();
 }
 
 // Bytes received and not yet read.
@@ -364,6 +407,7 @@ int SerialReadByte() {
   if (line.received.empty()) return 0;
   uint8_t byte = line.received.front();
   line.received.pop_front();
+  if (line.received.empty()) line.settled = false;  // what the wait read is taken
   return byte;
 }
 
@@ -390,6 +434,7 @@ void SerialSetDtr(bool on) {
     return;
   }
   if (line.kind != LineKind::Descriptor || !line.modem) return;
+  SerialSendPending();
   int bits = TIOCM_DTR;
   ioctl(line.inFd, on ? TIOCMBIS : TIOCMBIC, &bits);
 }
@@ -451,7 +496,19 @@ void ResetSerial() {
   ResetMemoryLine();
   lineNames.clear();
   telnetPorts.clear();
+  gatherSends = false;
 }
+
+// What the wait saw of the line: ready, it is read once; either way it is
+// not read again before the next wait.
+void SerialTakeReadiness(bool ready) {
+  if (line.kind != LineKind::Descriptor || line.carrierLost) return;
+  line.settled = ready ? ReadDescriptor() : true;
+  if (line.received.empty() && ready) line.settled = false;
+}
+
+// Time has passed outside a wait: the line is read again when asked.
+void SerialForgetReadiness() { line.settled = false; }
 
 // Async-signal-safe: only tcsetattr and fcntl on saved plain data.
 void SerialRestoreModeNow() {

@@ -93,6 +93,7 @@ int RunShell() {
   struct sigaction oldChild {};
   sigaction(SIGCHLD, &defaultChild, &oldChild);
 
+  SerialSendPending();
   int in = ConsoleInputFd();
   int out = ConsoleOutputFd();
   ConsoleSuspend();
@@ -126,6 +127,7 @@ int RunShell() {
     sigaction(SIGTTOU, &oldTtou, nullptr);
   }
   ConsoleResume();
+  ForgetReadiness();
   if (!directory.empty() && chdir(directory.c_str()) != 0) {
     // The directory went away while the shell ran; the door carries on where it is.
   }

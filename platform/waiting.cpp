@@ -1,19 +1,28 @@
 // Waiting for the caller or the sysop without using the processor.
 //
-// One poll() on the line's input, the sysop's terminal and the signal pipe,
-// with a time-out no longer than the caller asked for, the memory line's
-// next scripted byte, or a lone Esc's escape time. Under the test clock
-// nothing blocks: the clock moves on to whatever would have ended the wait.
+// The door's one wait: unless something is already waiting to be served,
+// what was gathered for the line goes out, the sysop's screen is drawn, and
+// one poll() watches the line's input, the sysop's
+// terminal and the signal pipe together, with a time-out no longer than the
+// caller asked for, the memory line's next scripted byte, or a lone Esc's
+// escape time. What is ready is read once, and the line and the keyboard
+// are told what was not, so that nothing polls or reads again before the
+// next wait. Under the test clock nothing blocks: the clock moves on to
+// whatever would have ended the wait.
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 
 #include "platform/platform-internal.h"
 #include "platform/platform.h"
 
 namespace {
+
+using std::chrono::milliseconds;
+
+// The longest time poll() is given in one call (a day).
+constexpr milliseconds kLongestPoll = std::chrono::hours(24);
 
 // True when something is waiting to be read or served, so a wait would be
 // wrong.
@@ -24,30 +33,69 @@ bool ActivityWaiting() {
   return KeyboardHasInput();
 }
 
-// The wait shortened to what is due sooner, in seconds.
-double DueSeconds(double seconds) {
-  if (std::optional<double> line = SerialSecondsUntilInput()) seconds = std::min(seconds, *line);
-  if (KeyboardEscapePending()) seconds = std::min(seconds, std::max(0.0, KeyboardEscapeSecondsLeft()));
-  return std::max(0.0, seconds);
+// The wait shortened to what falls due sooner.
+std::chrono::microseconds DueTime(milliseconds timeout) {
+  std::chrono::microseconds wait = std::max(timeout, milliseconds(0));
+  if (auto line = SerialTimeUntilInput()) wait = std::min(wait, *line);
+  if (KeyboardEscapePending()) {
+    auto left = std::chrono::duration<double>(std::max(0.0, KeyboardEscapeSecondsLeft()));
+    wait = std::min(wait, std::chrono::ceil<std::chrono::microseconds>(left));
+  }
+  return wait;
 }
 
 }  // namespace
 
-// Waits for a byte, a key, a signal or the time-out.
-void WaitForActivity(int64_t timeoutMilliseconds) {
-  if (ActivityWaiting()) return;
-  double seconds = DueSeconds(double(std::max<int64_t>(timeoutMilliseconds, 0)) / 1000.0);
+// Waits for a byte, a key, a signal or the time-out, and says which came.
+Readiness WaitForReadiness(milliseconds timeout) {
+  Readiness ready;
+  // Asked before the gathered sends go out, while the line and the keyboard
+  // still answer from the last wait: what is new, the poll below sees.
+  if (ActivityWaiting()) {
+    ready.line = ready.keyboard = true;
+    return ready;
+  }
+  SerialSendPending();
+  std::chrono::microseconds wait = DueTime(timeout);
   if (TestClockActive()) {
-    AdvanceTestClock(seconds);
-    return;
+    AdvanceTestClock(std::chrono::duration<double>(wait).count());
+    ready.timedOut = true;
+    return ready;
   }
   ConsoleRender();
-  pollfd fds[3];
+  int fds[3] = {SerialInputFd(), KeyboardWaitFd(), SignalWakeFd()};
+  pollfd polled[3];
   nfds_t count = 0;
-  for (int fd : {SerialInputFd(), KeyboardWaitFd(), SignalWakeFd()}) {
-    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  for (int fd : fds) {
+    if (fd >= 0) polled[count++] = pollfd{fd, POLLIN, 0};
   }
-  int milliseconds = int(std::min(std::ceil(seconds * 1000.0), 24.0 * 3600 * 1000));
-  if (poll(fds, count, milliseconds) < 0 && errno != EINTR) return;
-  DrainSignalWakeFd();
+  auto limit = std::min(std::chrono::ceil<milliseconds>(wait), kLongestPoll);
+  int result = poll(polled, count, int(limit.count()));
+  if (result < 0) return ready;  // a signal: the pipe says so at the next wait
+  ready.timedOut = result == 0;
+  // A descriptor's readiness by its place among those polled.
+  auto revents = [&](int fd) {
+    for (nfds_t i = 0; i < count; ++i) {
+      if (polled[i].fd == fd) return polled[i].revents != 0;
+    }
+    return false;
+  };
+  ready.line = revents(fds[0]);
+  ready.keyboard = revents(fds[1]);
+  ready.signal = revents(fds[2]);
+  if (fds[0] >= 0) SerialTakeReadiness(ready.line);
+  if (fds[1] >= 0) KeyboardTakeReadiness(ready.keyboard);
+  if (ready.signal) DrainSignalWakeFd();
+  return ready;
+}
+
+// Waits for a byte, a key, a signal or the time-out (milliseconds).
+void WaitForActivity(int64_t timeoutMilliseconds) {
+  WaitForReadiness(milliseconds(timeoutMilliseconds));
+}
+
+// Time passed outside a wait: the line and the keyboard are read again when asked.
+void ForgetReadiness() {
+  SerialForgetReadiness();
+  KeyboardForgetReadiness();
 }
