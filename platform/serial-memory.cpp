@@ -5,6 +5,7 @@
 // themselves are serial.cpp's; they come here when the line is the memory
 // line.
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
