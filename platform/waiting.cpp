@@ -55,7 +55,12 @@ Readiness WaitForReadiness(milliseconds timeout) {
     ready.line = ready.keyboard = true;
     return ready;
   }
+  int lineFd = SerialInputFd();
   SerialSendPending();
+  if (lineFd >= 0 && SerialInputFd() < 0) {
+    ready.line = true;  // the send found the caller gone: that is news enough
+    return ready;
+  }
   std::chrono::microseconds wait = DueTime(timeout);
   if (TestClockActive()) {
     AdvanceTestClock(std::chrono::duration<double>(wait).count());

@@ -185,6 +185,61 @@ TEST_F(PtyLineTest, SendsAndReceivesEightBitBytesInRawMode) {
   EXPECT_EQ(restored.c_oflag, original_.c_oflag);
 }
 
+// The door's own line gathers what it sends: nothing reaches the caller
+// until the door waits, sleeps, serves an event or closes the line, and then
+// all of it comes, in the order sent. A byte typed meanwhile is not lost.
+TEST_F(PtyLineTest, GatheredSendsGoOutWhenTheDoorWaitsSleepsServesOrCloses) {
+  struct WayOut {
+    int line;
+    const char* rule;
+    void (*send)();
+  };
+  const WayOut cases[] = {
+      {__LINE__, "the door waits", [] { WaitForActivity(10); }},
+      {__LINE__, "the door sleeps", [] { SleepMilliseconds(10); }},
+      {__LINE__, "an event is about to be served", [] { SerialSendPending(); }},
+      {__LINE__, "the line closes", [] { SerialClose(); }},
+      {__LINE__, "gathering ends", [] { SerialGatherSends(false); }},
+  };
+  for (const WayOut& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    tcflush(slave_, TCIFLUSH);  // what a closed line left unread
+    SerialGatherSends(true);
+    OpenCom1();
+    WaitForActivity(10);  // nothing typed yet: the line is known to be quiet
+    ASSERT_EQ(write(master_, "k", 1), 1);
+    SerialSend("\x1b[2;12f");
+    SerialSend("\x1b[1;37;40m");
+    SerialSend("x\r\n");
+    EXPECT_EQ(ReadUntilQuiet(master_, 100), "") << "gathered, not yet sent";
+    row.send();
+    EXPECT_EQ(ReadAvailable(master_), "\x1b[2;12f\x1b[1;37;40mx\r\n");
+    if (SerialIsOpen()) {
+      EXPECT_EQ(ReceiveBytes(1), "k") << "the key typed meanwhile";
+      EXPECT_FALSE(SerialCarrierLost());
+    }
+    ResetSerial();
+  }
+}
+
+// A caller who hangs up while sends are gathered is noticed at the next
+// wait, which ends at once.
+TEST_F(PtyLineTest, AHangUpWhileSendsAreGatheredIsNoticedAtTheWait) {
+  SerialGatherSends(true);
+  OpenCom1();
+  SerialSend("before");
+  EXPECT_EQ(ReadAvailable(master_), "");
+  SerialSendPending();
+  EXPECT_EQ(ReadAvailable(master_), "before");
+  WaitForActivity(10);
+  close(master_);
+  master_ = -1;
+  SerialSend("to nobody");
+  Readiness ready = WaitForReadiness(std::chrono::seconds(10));
+  EXPECT_FALSE(ready.timedOut) << "the wait ends for the hang-up";
+  EXPECT_TRUE(SerialCarrierLost());
+}
+
 TEST_F(PtyLineTest, ClosingTheDeviceLeavesHupclOffSoTheModemStaysUp) {
   termios hangsUp = original_;
   hangsUp.c_cflag |= HUPCL;
