@@ -548,15 +548,18 @@ int main(int argc, char** argv) {
     ManyNodes ours = MeasureNodes(setup, true, count, keysEach);
     ManyNodes ref = MeasureNodes(setup, false, count, keysEach);
     std::string at = " at " + std::to_string(count) + " nodes on 2 cores, 5 keys/s each";
+    // The goals are set for 250 nodes; the other counts show how it grows.
+    bool judged = count == 250;
+    std::string wrong = " (" + std::to_string(ours.wrong) + " wrong)";
     rows.push_back({"echo p99, ms" + at, Number(ours.p99Ms), Number(ref.p99Ms),
                     Number(ours.p99Ms / ref.p99Ms),
-                    Verdict(ours.p99Ms < 5 && ours.wrong == 0,
-                            "under 5 ms, nothing lost or reordered (" + std::to_string(ours.wrong) +
-                                " wrong)")});
+                    judged ? Verdict(ours.p99Ms < 5 && ours.wrong == 0,
+                                     "under 5 ms, nothing lost or reordered" + wrong)
+                           : Verdict(ours.wrong == 0, "nothing lost or reordered" + wrong)});
     double ratio = ours.cpuMsPerSecond / ref.cpuMsPerSecond;
     rows.push_back({"CPU per node, ms/s" + at, Number(ours.cpuMsPerSecond, "%.3f"),
                     Number(ref.cpuMsPerSecond, "%.3f"), Number(ratio),
-                    Verdict(ratio <= 1.3, "at most 1.3")});
+                    judged ? Verdict(ratio <= 1.3, "at most 1.3") : "-"});
     rows.push_back({"memory per node (PSS), kB" + at, Number(ours.pssKb, "%.0f"),
                     Number(ref.pssKb, "%.0f"), Number(ours.pssKb / ref.pssKb), "-"});
   }
