@@ -294,31 +294,41 @@ void MeasureEcho(Setup& setup, int keys, bool strace) {
   for (bool sysop : {false, true}) {
     for (bool ours : {true, false}) nodes.push_back(std::make_unique<Node>(setup, ours, sysop));
   }
-  std::vector<std::vector<double>> trips(nodes.size());
+  // Three rounds of keys interleaved door by door; each figure is the
+  // median of the rounds' figures, each ratio the median of their ratios.
+  constexpr int kRounds = 3;
+  auto p99 = [](std::vector<double> values) { return Percentile(std::move(values), 0.99); };
+  using Figure = double (*)(std::vector<double>);
+  const std::pair<const char*, Figure> figures[] = {{"p50", Median}, {"p99", p99}};
+  // [figure][door] per round, and [figure][with terminal] ratios per round.
+  std::vector<double> perRound[2][4];
+  std::vector<double> ratios[2][2];
   int lost = 0;
-  for (int key = 0; key < keys; ++key) {
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      double trip = nodes[i]->Type();
-      if (trip < 0) {
-        ++lost;
-      } else {
-        trips[i].push_back(trip * 1e6);
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::vector<double>> trips(nodes.size());
+    for (int key = 0; key < keys; ++key) {
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        double trip = nodes[i]->Type();
+        if (trip < 0) {
+          ++lost;
+        } else {
+          trips[i].push_back(trip * 1e6);
+        }
       }
     }
+    for (int f = 0; f < 2; ++f) {
+      for (size_t i = 0; i < nodes.size(); ++i) perRound[f][i].push_back(figures[f].second(trips[i]));
+      for (int t = 0; t < 2; ++t) ratios[f][t].push_back(perRound[f][2 * t].back() / perRound[f][2 * t + 1].back());
+    }
   }
-  auto pair = [&](double (*figure)(std::vector<double>), size_t ours, size_t ref) {
-    return std::pair<double, double>(figure(trips[ours]), figure(trips[ref]));
-  };
-  auto p99 = [](std::vector<double> values) { return Percentile(std::move(values), 0.99); };
-  for (auto [name, figure] : {std::pair<const char*, double (*)(std::vector<double>)>{"p50", Median},
-                              {"p99", p99}}) {
-    auto [o0, r0] = pair(figure, 0, 1);
-    auto [o1, r1] = pair(figure, 2, 3);
-    rows.push_back({std::string("echo ") + name + ", us, no sysop terminal / sysop terminal",
-                    Number(o0, "%.0f") + " / " + Number(o1, "%.0f"),
-                    Number(r0, "%.0f") + " / " + Number(r1, "%.0f"),
-                    Number(o0 / r0) + " / " + Number(o1 / r1),
-                    Verdict(o0 / r0 <= 1.1 && o1 / r1 <= 1.1, "at most 1.1")});
+  for (int f = 0; f < 2; ++f) {
+    double ratio0 = Median(ratios[f][0]);
+    double ratio1 = Median(ratios[f][1]);
+    rows.push_back({std::string("echo ") + figures[f].first + ", us, no sysop terminal / sysop terminal",
+                    Number(Median(perRound[f][0]), "%.0f") + " / " + Number(Median(perRound[f][2]), "%.0f"),
+                    Number(Median(perRound[f][1]), "%.0f") + " / " + Number(Median(perRound[f][3]), "%.0f"),
+                    Number(ratio0) + " / " + Number(ratio1),
+                    Verdict(ratio0 <= 1.1 && ratio1 <= 1.1, "at most 1.1")});
   }
   if (lost > 0) rows.push_back({"echoes missing or wrong", std::to_string(lost), "", "", "NOT met: none"});
 
@@ -348,7 +358,8 @@ void MeasureEcho(Setup& setup, int keys, bool strace) {
                   Number(oursMb / refMb, "%.1f"), Verdict(oursMb <= 2, "at most 2 MB")});
 }
 
-// Exec to the probe on the line, ours and the reference in turn.
+// Exec to the probe on the line, ours and the reference in turn; the
+// median of the pairs' ratios.
 void MeasureStart(Setup& setup, int rounds) {
   std::vector<double> ours;
   std::vector<double> ref;
@@ -536,7 +547,7 @@ int main(int argc, char** argv) {
   bool strace = HaveStrace();
   Setup setup;
   std::fprintf(stderr, "start-up...\n");
-  MeasureStart(setup, 15);
+  MeasureStart(setup, 31);
   std::fprintf(stderr, "title...\n");
   MeasureTitle(setup, strace);
   std::fprintf(stderr, "echo...\n");
