@@ -6,7 +6,7 @@
 // is met; it asserts nothing. System calls are counted by strace when it is
 // installed (otherwise those rows say n/a).
 //
-//   door-limits-bench [idle seconds (31)] [node counts (1,250)] [keys per node (50)]
+//   door-limits-bench [idle seconds (61)] [node counts (1,250)] [keys per node (50)]
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -529,7 +529,7 @@ std::vector<int> NodeCounts(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double idleSeconds = argc > 1 ? std::atof(argv[1]) : 31;
+  double idleSeconds = argc > 1 ? std::atof(argv[1]) : 61;
   std::vector<int> nodeCounts = NodeCounts(argc > 2 ? argv[2] : "1,250");
   int keysEach = argc > 3 ? std::atoi(argv[3]) : 50;
   rlimit files{};
