@@ -1,0 +1,135 @@
+# Vantor for door authors: the framework installed as a library of its own.
+# `cmake --install` puts its public headers under include/vantor/, its
+# libraries, a CMake package (find_package(Vantor) gives Vantor::vantor) and
+# a pkg-config file (vantor.pc) beside the game. Everything here belongs to
+# the install component libvantor-dev (the Debian package of that name).
+#
+# The two lists below are the only places that name the framework's pieces:
+# the library targets a door links, and the headers a door may include. The
+# headers keep their folders (core/core.h includes "platform/platform.h"),
+# so the installed include directory is include/vantor, and the umbrella
+# header made from the list, vantor/vantor.h, is reached through include/.
+
+set(VANTOR_INSTALL_COMPONENT libvantor-dev)
+
+# The framework's libraries, lowest first. A door links all of them through
+# Vantor::vantor.
+set(VANTOR_LIBRARY_TARGETS platform core dropfiles console bulletin)
+
+# The framework's public face: what a door calls and the types it sees.
+# Headers private to a folder (platform-internal.h, line-layout.h) stay out.
+set(VANTOR_PUBLIC_HEADERS
+  platform/platform.h
+  core/core.h
+  console/console.h
+  dropfiles/dropfiles.h
+  bulletin/bulletin.h)
+
+set(VANTOR_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/vantor)
+set(VANTOR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vantor)
+
+# The one target a door links. When the framework is a single library
+# target named vantor it is that target; otherwise it gathers the folders'
+# libraries.
+if(NOT TARGET vantor)
+  add_library(vantor INTERFACE)
+  target_link_libraries(vantor INTERFACE ${VANTOR_LIBRARY_TARGETS})
+  set(vantor_exported vantor ${VANTOR_LIBRARY_TARGETS})
+else()
+  set(vantor_exported ${VANTOR_LIBRARY_TARGETS})
+endif()
+list(REMOVE_DUPLICATES vantor_exported)
+target_compile_features(vantor INTERFACE cxx_std_20)
+target_include_directories(vantor INTERFACE
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+  $<INSTALL_INTERFACE:${VANTOR_INCLUDE_DIR}>)
+
+# Installed archives carry the framework's name (libvantor-core.a, not a
+# libcore.a among the system's libraries); the source tree's include
+# directory is for builds in this tree only.
+foreach(target ${VANTOR_LIBRARY_TARGETS})
+  if(NOT target STREQUAL "vantor")
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME vantor-${target})
+  endif()
+  get_target_property(directories ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(directories)
+    set(build_directories "")
+    foreach(directory ${directories})
+      if(directory MATCHES "^\\$<")
+        list(APPEND build_directories "${directory}")
+      else()
+        list(APPEND build_directories "$<BUILD_INTERFACE:${directory}>")
+      endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${build_directories}")
+  endif()
+endforeach()
+
+# The umbrella header: one include for a door, made from the list above.
+set(vantor_umbrella ${CMAKE_CURRENT_BINARY_DIR}/vantor-include/vantor/vantor.h)
+set(umbrella_text "// Vantor, the door framework: every procedure and record a door uses.\n")
+string(APPEND umbrella_text "// Made by the build from the framework's list of public headers.\n")
+string(APPEND umbrella_text "#pragma once\n\n")
+foreach(header ${VANTOR_PUBLIC_HEADERS})
+  string(APPEND umbrella_text "#include \"${header}\"\n")
+endforeach()
+file(CONFIGURE OUTPUT ${vantor_umbrella} CONTENT "${umbrella_text}")
+
+install(TARGETS ${vantor_exported} EXPORT VantorTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+foreach(header ${VANTOR_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${header}
+          DESTINATION ${VANTOR_INCLUDE_DIR}/${folder} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+endforeach()
+install(FILES ${vantor_umbrella}
+        DESTINATION ${VANTOR_INCLUDE_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+
+# The CMake package: Vantor::vantor and the libraries behind it, relocatable.
+include(CMakePackageConfigHelpers)
+install(EXPORT VantorTargets NAMESPACE Vantor:: FILE VantorTargets.cmake
+        DESTINATION ${VANTOR_CMAKE_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VantorConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/VantorConfig.cmake INSTALL_DESTINATION ${VANTOR_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VantorConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VantorConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/VantorConfigVersion.cmake
+        DESTINATION ${VANTOR_CMAKE_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+
+# The pkg-config file. Its prefix is the one given at install time
+# (`cmake --install --prefix`, or /usr for the Debian package), so it is
+# written by the install step itself. Static libraries that call each other
+# are linked as one group.
+set(vantor_pc_libs "")
+foreach(target ${VANTOR_LIBRARY_TARGETS})
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  string(APPEND vantor_pc_libs " -l${name}")
+endforeach()
+list(LENGTH VANTOR_LIBRARY_TARGETS vantor_library_count)
+if(vantor_library_count GREATER 1)
+  set(vantor_pc_libs "-Wl,--start-group${vantor_pc_libs} -Wl,--end-group")
+endif()
+string(STRIP "${vantor_pc_libs}" vantor_pc_libs)
+set(VANTOR_PC_LIBS "${vantor_pc_libs}")
+set(VANTOR_PREFIX "@VANTOR_PREFIX@")  # left for the install step to fill
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vantor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vantor.pc.in @ONLY)
+install(CODE "
+  set(pc_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/vantor.pc\")
+  message(STATUS \"Installing: \${pc_file}\")
+  file(READ \"${CMAKE_CURRENT_BINARY_DIR}/vantor.pc.in\" pc_text)
+  string(REPLACE \"@VANTOR_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" pc_text \"\${pc_text}\")
+  file(WRITE \"\${pc_file}\" \"\${pc_text}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pc_file}\")
+" COMPONENT ${VANTOR_INSTALL_COMPONENT})
+
+# The door author's guide and the two example doors, as documentation.
+set(VANTOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${VANTOR_INSTALL_COMPONENT})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/door-authors-guide.md
+        DESTINATION ${VANTOR_DOC_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/examples/
+        DESTINATION ${VANTOR_DOC_DIR}/examples COMPONENT ${VANTOR_INSTALL_COMPONENT})
