@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing:
-# the compiler and build tools, GoogleTest, for the Debian package that
+# the compiler and build tools, pkg-config (the tests build an example door
+# with it), GoogleTest, for the Debian packages that
 # `make test` builds and checks, dpkg-dev (dpkg-shlibdeps), file, man-db and
 # lintian, libvterm-dev (the terminal model the tests judge screens with),
 # and clang-14 with its runtime libraries for the fuzz targets of fuzz/ that
 # `make test` runs.
 set -eu
 need=""
-for pkg in cmake ninja-build g++ make libgtest-dev libgmock-dev libvterm-dev dpkg-dev file man-db lintian \
+for pkg in cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dpkg-dev file man-db lintian \
   clang-14 libclang-rt-14-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done

@@ -1,0 +1,42 @@
+#!/bin/sh
+# The example doors built as a door author builds them: the framework is
+# installed into a staging prefix with `cmake --install`, then examples/ is
+# configured out of this tree with find_package(Vantor), and the greeting
+# door is built once more with one c++ command line from the pkg-config file.
+# The end-to-end test of the examples plays what this leaves in <out>.
+#   examples-build.sh <build dir> <source dir> <out dir> <c++ compiler> [extra flags]
+set -eu
+build=$1
+source=$2
+out=$3
+cxx=$4
+extra=${5:-}
+flags="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror $extra"
+
+rm -rf "$out"
+mkdir -p "$out"
+stage="$out/stage"
+cmake --install "$build" --prefix "$stage" >/dev/null
+for header in vantor/vantor.h vantor/core/core.h vantor/platform/platform.h; do
+  [ -f "$stage/include/$header" ] || { echo "not installed: include/$header"; exit 1; }
+done
+[ ! -e "$stage/include/vantor/platform/platform-internal.h" ] || {
+  echo "an internal header was installed"; exit 1; }
+
+# CMake: the examples' own project, seeing nothing of this tree but the stage.
+cmake -S "$source/examples" -B "$out/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --build "$out/cmake" >/dev/null
+
+# pkg-config: the greeting door in one command line.
+pc=$(find "$stage" -name vantor.pc)
+[ -n "$pc" ] || { echo "vantor.pc not installed"; exit 1; }
+mkdir -p "$out/pkg-config"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++20 $flags -o "$out/pkg-config/greeting" "$source/examples/greeting/greeting.cpp" \
+  $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vantor)
+
+for door in cmake/greeting/greeting cmake/hi-lo/hi-lo pkg-config/greeting; do
+  [ -x "$out/$door" ] || { echo "not built: $door"; exit 1; }
+done
+echo "example doors built against the staged install in $out"
