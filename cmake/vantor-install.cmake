@@ -25,8 +25,15 @@ set(VANTOR_PUBLIC_HEADERS
   dropfiles/dropfiles.h
   bulletin/bulletin.h)
 
+# The libraries go where the system's tools look: on Debian the multiarch
+# folder (lib/x86_64-linux-gnu), whatever the prefix of the build was, so
+# that the Debian package made from any build has them there.
+set(VANTOR_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_LIBRARY_ARCHITECTURE AND VANTOR_LIBDIR STREQUAL "lib" AND EXISTS /etc/debian_version)
+  set(VANTOR_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 set(VANTOR_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/vantor)
-set(VANTOR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vantor)
+set(VANTOR_CMAKE_DIR ${VANTOR_LIBDIR}/cmake/Vantor)
 
 # The one target a door links. When the framework is a single library
 # target named vantor it is that target; otherwise it gathers the folders'
@@ -76,8 +83,23 @@ endforeach()
 file(CONFIGURE OUTPUT ${vantor_umbrella} CONTENT "${umbrella_text}")
 
 install(TARGETS ${vantor_exported} EXPORT VantorTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+        ARCHIVE DESTINATION ${VANTOR_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT}
+        LIBRARY DESTINATION ${VANTOR_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+# CMake strips programs but not archives: an install with stripping (the
+# Debian package) takes the debugging sections out of them as Debian does.
+set(vantor_archives "")
+foreach(target ${VANTOR_LIBRARY_TARGETS})
+  list(APPEND vantor_archives "\${CMAKE_INSTALL_PREFIX}/${VANTOR_LIBDIR}/$<TARGET_FILE_NAME:${target}>")
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(archive ${vantor_archives})
+      execute_process(COMMAND ${CMAKE_STRIP} --strip-debug --remove-section=.comment
+                              --remove-section=.note --enable-deterministic-archives
+                              \$ENV{DESTDIR}\${archive} COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+" COMPONENT ${VANTOR_INSTALL_COMPONENT})
 foreach(header ${VANTOR_PUBLIC_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${header}
@@ -119,7 +141,7 @@ set(VANTOR_PC_LIBS "${vantor_pc_libs}")
 set(VANTOR_PREFIX "@VANTOR_PREFIX@")  # left for the install step to fill
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vantor.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vantor.pc.in @ONLY)
 install(CODE "
-  set(pc_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/vantor.pc\")
+  set(pc_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VANTOR_LIBDIR}/pkgconfig/vantor.pc\")
   message(STATUS \"Installing: \${pc_file}\")
   file(READ \"${CMAKE_CURRENT_BINARY_DIR}/vantor.pc.in\" pc_text)
   string(REPLACE \"@VANTOR_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" pc_text \"\${pc_text}\")
