@@ -3,6 +3,7 @@
 # installed into a staging prefix with `cmake --install`, then examples/ is
 # configured out of this tree with find_package(Vantor), and the greeting
 # door is built once more with one c++ command line from the pkg-config file.
+# The greeting door's own tests run in the examples' build.
 # The end-to-end test of the examples plays what this leaves in <out>.
 #   examples-build.sh <build dir> <source dir> <out dir> <c++ compiler> [extra flags]
 set -eu
@@ -27,13 +28,19 @@ done
 cmake -S "$source/examples" -B "$out/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$out/cmake" >/dev/null
+# The greeting door's own tests, on the framework's memory line and test clock.
+ctest --test-dir "$out/cmake" --output-on-failure >"$out/door-tests.log" 2>&1 || {
+  cat "$out/door-tests.log"; echo "the greeting door's tests failed"; exit 1; }
+grep -q "100% tests passed, 0 tests failed out of 1" "$out/door-tests.log" || {
+  cat "$out/door-tests.log"; echo "the greeting door's tests did not run"; exit 1; }
 
 # pkg-config: the greeting door in one command line.
 pc=$(find "$stage" -name vantor.pc)
 [ -n "$pc" ] || { echo "vantor.pc not installed"; exit 1; }
 mkdir -p "$out/pkg-config"
 # shellcheck disable=SC2046,SC2086
-"$cxx" -std=c++20 $flags -o "$out/pkg-config/greeting" "$source/examples/greeting/greeting.cpp" \
+"$cxx" -std=c++20 $flags -o "$out/pkg-config/greeting" \
+  "$source/examples/greeting/main.cpp" "$source/examples/greeting/greeting.cpp" \
   $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vantor)
 
 for door in cmake/greeting/greeting cmake/hi-lo/hi-lo pkg-config/greeting; do

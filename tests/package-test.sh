@@ -46,7 +46,8 @@ done
 pc=$(find "$root/usr/lib" -name vantor.pc)
 [ -n "$pc" ] || { echo "libvantor-dev has no vantor.pc"; exit 1; }
 # shellcheck disable=SC2046
-"$cxx" -std=c++20 -o "$work/greeting" "$source/examples/greeting/greeting.cpp" \
+"$cxx" -std=c++20 -o "$work/greeting" \
+  "$source/examples/greeting/main.cpp" "$source/examples/greeting/greeting.cpp" \
   $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --define-variable=prefix="$root/usr" --cflags --libs vantor)
 [ -x "$work/greeting" ] || { echo "the greeting door did not build from the package"; exit 1; }
 

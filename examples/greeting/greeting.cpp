@@ -3,9 +3,11 @@
 // file, enters the answer in the door's top-ten list, offers the list and
 // leaves with the farewell.
 //
-// Built against the installed framework only:
-//   cmake: find_package(Vantor) and Vantor::vantor (see CMakeLists.txt)
-//   one line: c++ -std=c++20 -o greeting greeting.cpp $(pkg-config --cflags --libs vantor)
+// The door is this one procedure, RunGreeting; main.cpp only catches the
+// program's end, and greeting-test.cpp runs the same procedure on the
+// framework's memory line and test clock.
+#include "greeting.h"
+
 #include <string>
 #include <vector>
 
@@ -57,22 +59,18 @@ void Greet() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void RunGreeting(const std::vector<std::string>& arguments) {
   // Who we are, before StartDoor: the status line and the farewell show the
   // name; the top-ten files are GREETING.BUL, GREETING.BLT and GREETINGG.BLT.
   door.doorName = "Greeting";
   door.doorVersion = " 1.0";
   door.topTenBaseName = "GREETING";
   input.keyTimeoutSeconds = 120;  // an idle caller is sent back after 2 minutes
+  StartDoor(arguments);           // configuration, drop file, line, sysop's console
   try {
-    StartDoor(std::vector<std::string>(argv + 1, argv + argc));
-    try {
-      Greet();
-    } catch (const RunTimeError& error) {  // the door's own trap: VANTOR.ERR, then the end
-      ReportErrorAndEnd(error.number, error.line);
-    }
-    LeaveDoor("Y");  // farewell, drop file written back, the program ends
-  } catch (const ProgramExit& exit) {
-    return exit.status;  // LeaveDoor and every other ending come here
+    Greet();
+  } catch (const RunTimeError& error) {  // the door's own trap: VANTOR.ERR, then the end
+    ReportErrorAndEnd(error.number, error.line);
   }
+  LeaveDoor("Y");  // farewell, drop file written back, the program ends
 }
