@@ -1,7 +1,7 @@
 # The two commands of the README, and their pieces.
 #   make demo  - build and start a local game in this terminal
 #   make test  - build and run every test, normally and under ASan + UBSan,
-#                build the Debian package and check it with lintian, and run
+#                build the Debian packages and check them with lintian, and run
 #                each fuzz target over its corpus and for a short while
 #   make fuzz  - every fuzz target for FUZZ_SECONDS (all at once)
 BUILD ?= build
@@ -57,14 +57,16 @@ demo: deps
 bench: build
 	for b in $(BUILD)/bench/*-bench; do $$b; done
 
-# The Debian package, checked by lintian when it is installed (required by
-# `make test`, which runs this with LINTIAN=required): no error, no warning.
+# The Debian packages (slambo, and libvantor-dev for door authors), checked
+# by lintian when it is installed (required by `make test`, which runs this
+# with LINTIAN=required): no error, no warning.
 LINTIAN ?= when-present
+PACKAGES = $(BUILD)/slambo_*.deb $(BUILD)/libvantor-dev_*.deb
 package: build
 	cd $(BUILD) && cpack -G DEB
 	@if command -v lintian >/dev/null 2>&1; then \
-	  echo "lintian $(BUILD)/slambo_*.deb"; \
-	  lintian --fail-on error,warning $(BUILD)/slambo_*.deb; \
+	  echo "lintian" $(PACKAGES); \
+	  lintian --fail-on error,warning $(PACKAGES); \
 	elif [ "$(LINTIAN)" = required ]; then \
 	  echo "lintian is not installed (./scripts/install-deps.sh installs it)"; exit 1; \
 	else \
@@ -72,7 +74,7 @@ package: build
 	fi
 
 test-package: build
-	rm -f $(BUILD)/slambo_*.deb
+	rm -f $(PACKAGES)
 	$(MAKE) package LINTIAN=required
 
 clean:

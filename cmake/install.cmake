@@ -4,9 +4,9 @@
 #
 # The release number is project()'s; the package's maintainer and release
 # date are set here once and go into the control file, the changelog and
-# the man pages alike. The package is one component today; a second package
-# (such as a development package of the framework) adds its own install()
-# rules with COMPONENT and switches on CPACK_DEB_COMPONENT_INSTALL.
+# the man pages alike. These rules are the install component slambo; the
+# framework's package libvantor-dev (vantor-install.cmake for its files,
+# vantor-package.cmake for the package) shares all of this with it.
 set(SLAMBO_MAINTAINER "The SLAMBO developers <maintainers@users.noreply.c-seed-e6197212.example>"
     CACHE STRING "The package's maintainer, name and address")
 set(SLAMBO_PACKAGE_RELEASE 1)
@@ -79,4 +79,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-include(CPack)
+# CMakeLists.txt includes CPack after the framework's package
+# (cmake/vantor-package.cmake) has added its component.

@@ -1,19 +1,21 @@
-# The Debian packages as CPack components: `slambo` (the game, and every
-# install rule that names no component) and `libvantor-dev` (the framework
-# for door authors, see vantor-install.cmake). Included before install.cmake,
-# whose include(CPack) reads these settings.
-set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME slambo)
-
+# The Debian packages as CPack components: `slambo`, the game (install.cmake
+# and every install rule that names no component), and `libvantor-dev`, the
+# framework for door authors (vantor-install.cmake). Included after
+# install.cmake, whose settings (maintainer, version, release, copyright,
+# changelog, lintian notes) both packages share, and before include(CPack).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL slambo ${VANTOR_INSTALL_COMPONENT})
 set(CPACK_COMPONENTS_GROUPING IGNORE)
-set(CPACK_DEBIAN_SLAMBO_PACKAGE_NAME slambo)
-# Each package's description starts with its own summary line (set at
-# cpack time, once the game's summary is known).
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/vantor-package-cpack.cmake)
 
-# libvantor-dev: static libraries built by this compiler, so its C++
-# library's headers are needed to use them.
+# Each package's description starts with its own summary line: the game's
+# is install.cmake's summary and description; with the common summary left
+# unset, CPack puts no other line in front of the framework's.
+set(CPACK_DEBIAN_SLAMBO_PACKAGE_NAME slambo)
+set(CPACK_DEBIAN_SLAMBO_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+
+# libvantor-dev: static libraries made by this compiler, so a door needs its
+# C++ library's headers to use them.
 set(vantor_stdcxx_dev "libstdc++-dev")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   string(REGEX MATCH "^[0-9]+" gcc_major ${CMAKE_CXX_COMPILER_VERSION})
@@ -22,46 +24,27 @@ endif()
 set(CPACK_DEBIAN_LIBVANTOR-DEV_PACKAGE_NAME libvantor-dev)
 set(CPACK_DEBIAN_LIBVANTOR-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBVANTOR-DEV_PACKAGE_DEPENDS "${vantor_stdcxx_dev}")
-set(CPACK_DEBIAN_LIBVANTOR-DEV_DESCRIPTION
-"Vantor door framework for BBS door games (development files)
-Vantor is the C++20 framework under the Super Slambo door: it reads and
-writes back nine kinds of BBS drop file (DOOR.SYS, DOOR32.SYS, PCBOARD.SYS,
-DORINFOx.DEF and more), talks ANSI colour to the caller over a serial line,
-a pty or a socket, mirrors the door on the sysop's terminal with a status
-line, hot keys and chat, keeps the caller's time limit, notices a dropped
-carrier and keeps a top-ten bulletin. Files shared by nodes are written
-under locks.
+string(JOIN "\n" CPACK_DEBIAN_LIBVANTOR-DEV_DESCRIPTION
+  "door framework for BBS door games in C++20 (development files)"
+  "Vantor is the framework under the Super Slambo door: it reads and writes"
+  "back nine kinds of BBS drop file (DOOR.SYS, DOOR32.SYS, PCBOARD.SYS,"
+  "DORINFOx.DEF and more), talks ANSI colour to the caller over a serial"
+  "line, a pty or a socket, mirrors the door on the sysop's terminal with a"
+  "status line, hot keys and chat, keeps the caller's time limit, notices a"
+  "dropped carrier and keeps a top-ten bulletin. Files shared by nodes are"
+  "written under locks."
+  ""
+  "This package holds the static libraries, the headers, a CMake package"
+  "(find_package(Vantor)), a pkg-config file (vantor), the door author's"
+  "guide and two example doors.")
 
-This package holds the static libraries, the headers, a CMake package
-(find_package(Vantor)), a pkg-config file (vantor), the door author's
-guide and two example doors.")
-
-# The package's own copyright (machine-readable, from LICENSE) and changelog.
-set(vantor_package_docs ${CMAKE_CURRENT_BINARY_DIR}/libvantor-dev-docs)
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE license_text)
-string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) ([^\n]*)\n\n" "" license_body "${license_text}")
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" license_holder "${license_text}")
-set(license_holder "${CMAKE_MATCH_1}")
-string(STRIP "${license_body}" license_body)
-string(REGEX REPLACE "\n\n" "\n.\n" license_body "${license_body}")
-string(REGEX REPLACE "\n" "\n " license_body "${license_body}")
-file(CONFIGURE OUTPUT ${vantor_package_docs}/copyright CONTENT
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: Vantor
-
-Files: *
-Copyright: ${license_holder}
-License: Expat
- ${license_body}
-")
-execute_process(
-  COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/packaging/libvantor-dev/changelog
-  OUTPUT_FILE ${vantor_package_docs}/changelog.gz
-  RESULT_VARIABLE gzip_status)
-if(NOT gzip_status EQUAL 0)
-  message(FATAL_ERROR "gzip could not compress the libvantor-dev changelog")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/packaging/libvantor-dev/changelog ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-install(FILES ${vantor_package_docs}/copyright ${vantor_package_docs}/changelog.gz
+# The source's copyright and changelog, which every package built from it
+# carries, and its lintian notes under the framework's package name.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright ${packaging}/changelog.Debian.gz
         DESTINATION ${VANTOR_DOC_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides overrides)
+string(REGEX REPLACE "(^|\n)slambo:" "\\1libvantor-dev:" overrides "${overrides}")
+file(CONFIGURE OUTPUT ${packaging}/libvantor-dev.lintian-overrides CONTENT "${overrides}")
+install(FILES ${packaging}/libvantor-dev.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME libvantor-dev
+        COMPONENT ${VANTOR_INSTALL_COMPONENT})

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Debian packages as a sysop and a door author get them: both are made
-# from the build (stripped, as for a release), libvantor-dev must pass
-# lintian, and the two are installed side by side into a scratch root with
-# dpkg (no file may belong to both). From that root the greeting door is
+# from the build (stripped, as for a release; `make package` lints them) and
+# installed side by side into a scratch root with dpkg (no file may belong
+# to both). From that root the greeting door is
 # built with the packaged pkg-config file, and removing libvantor-dev leaves
 # the game whole.
 #   package-test.sh <build dir> <source dir> <c++ compiler>
@@ -16,13 +16,6 @@ trap 'rm -rf "$work"' EXIT
 cpack -G DEB -D CPACK_STRIP_FILES=ON --config "$build/CPackConfig.cmake" -B "$work/debs" >/dev/null
 game=$(ls "$work"/debs/slambo_*.deb)
 dev=$(ls "$work"/debs/libvantor-dev_*.deb)
-
-# lintian: no error and no warning (it complains about being run as root).
-if ! lintian --fail-on error,warning "$dev" >"$work/lintian" 2>&1; then
-  grep -v 'running with root privileges' "$work/lintian"
-  echo "libvantor-dev does not pass lintian"
-  exit 1
-fi
 
 # A scratch root with an empty package database; the packages' own
 # dependencies (libc6, libstdc++) are this machine's, not the root's.
@@ -56,4 +49,4 @@ dpkg_root --remove libvantor-dev >/dev/null 2>&1
 for file in usr/bin/slambo usr/bin/quipvt usr/share/slambo/COMMENT.DAT; do
   [ -e "$root/$file" ] || { echo "removing libvantor-dev took $file"; exit 1; }
 done
-echo "slambo and libvantor-dev install side by side; libvantor-dev is lintian-clean"
+echo "slambo and libvantor-dev install side by side, and a door builds from the package"
