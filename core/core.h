@@ -29,6 +29,11 @@ struct DoorSettings {
   // Files in the door folder that the door reads and the sysop must provide
   // (--check looks for them).
   std::vector<std::string> doorFiles;
+  // The settings the door reads after configuration line 4: how many fields
+  // (one per line, or comma-separated) it needs, and what they are in the
+  // sysop's words; --check counts them (0: the door needs none).
+  int settingFieldCount = 0;
+  std::string settingsText;
   // From the command line and configuration lines 1-4.
   std::string commandLine;     // the arguments joined by one blank
   std::string configFilePath;

@@ -8,6 +8,7 @@
 // caller's line), run in the current folder as the BBS runs the door. The
 // drop file is read by its real reader; nothing is written and no line or
 // terminal is opened.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,6 @@
 #include "dropfiles/dropfiles.h"
 
 namespace {
-
-// The game reads six settings after line 4 (lines 5-10, or fewer lines of
-// comma-separated fields).
-constexpr size_t kGameSettingFields = 6;
 
 struct KindFacts {
   DropFileKind kind;
@@ -73,8 +70,8 @@ size_t SettingFieldCount(const std::vector<std::string>& lines) {
   return count;
 }
 
-// Configuration lines 1-4 and the game's settings; false when the rest
-// cannot be checked.
+// Configuration lines 1-4 and the door's own settings after them (as many
+// fields as door.settingFieldCount); false when the rest cannot be checked.
 bool CheckConfiguration() {
   const std::string path = ResolvePath(door.configFilePath);
   std::vector<std::string> lines;
@@ -93,11 +90,10 @@ bool CheckConfiguration() {
     return false;
   }
   std::vector<std::string> rest(lines.begin() + 4, lines.end());
-  if (SettingFieldCount(rest) < kGameSettingFields) {
-    ReportProblem("configuration file " + door.configFilePath + ": the game's settings after line 4 "
+  if (SettingFieldCount(rest) < static_cast<size_t>(std::max(door.settingFieldCount, 0))) {
+    ReportProblem("configuration file " + door.configFilePath + ": the door's settings after line 4 "
                       "are missing or short",
-                  "lines 5-10: the two lists of champions, Y to log plays, a number, the lowest "
-                  "security level, Y to offer Goodbye");
+                  door.settingsText);
     return false;
   }
   if (caller.dropFileOrigin.empty()) {

@@ -175,6 +175,10 @@ void PlayGame(const std::vector<std::string>& arguments) {
   door.releaseVersion = SLAMBO_VERSION;
   door.topTenBaseName = "SLAMBO";
   door.doorFiles = DoorFiles();
+  door.settingFieldCount = kConfigFieldCount;
+  door.settingsText =
+      "lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security level, "
+      "Y to offer Goodbye";
   input.keyTimeoutSeconds = 180;
   StartDoor(arguments);
   try {

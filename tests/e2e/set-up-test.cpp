@@ -188,7 +188,9 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
        "PROBLEM  sysop's terminal: none is named, and the drop file says a local call: nobody could play\n"},
       {__LINE__, "the configuration stops after line 4", CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
        DoorSysFor("Joe Caller"),
-       "PROBLEM  configuration file slambo.cfg: the game's settings after line 4 are missing or short\n"},
+       "PROBLEM  configuration file slambo.cfg: the door's settings after line 4 are missing or short\n"
+       "         lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security "
+       "level, Y to offer Goodbye\n"},
   };
   for (const auto& row : broken) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
