@@ -64,6 +64,8 @@ void RunGreeting(const std::vector<std::string>& arguments) {
   // name; the top-ten files are GREETING.BUL, GREETING.BLT and GREETINGG.BLT.
   door.doorName = "Greeting";
   door.doorVersion = " 1.0";
+  door.releaseVersion = "1.0";                        // greeting --version
+  door.doorFiles = {"GREETING.ANS", "GREETING.ASC"};  // greeting --check looks for them
   door.topTenBaseName = "GREETING";
   input.keyTimeoutSeconds = 120;  // an idle caller is sent back after 2 minutes
   StartDoor(arguments);           // configuration, drop file, line, sysop's console

@@ -113,6 +113,7 @@ void PlayHiLo() {
 int main(int argc, char** argv) {
   door.doorName = "Hi-Lo";
   door.doorVersion = " 1.0";
+  door.releaseVersion = "1.0";  // hi-lo --version
   input.keyTimeoutSeconds = 180;
   try {
     StartDoor(std::vector<std::string>(argv + 1, argv + argc));

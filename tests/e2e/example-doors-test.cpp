@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,6 +228,28 @@ TEST_F(ExampleDoorsTest, GreetingGreetsAsksShowsItsScreenEntersTheScoreAndLeaves
     EXPECT_TRUE(minutesLeft == entry || minutesLeft == lessOne) << written;
     EXPECT_FALSE(PathExists(scratch.path() + "/VANTOR.ERR"));
   }
+}
+
+// A door of four configuration lines and two screen files passes --check:
+// the framework's check asks for the settings and files this door names,
+// not the game's.
+TEST_F(ExampleDoorsTest, GreetingsCheckFindsItsFolderInOrder) {
+  for (const char* file : {"GREETING.ANS", "GREETING.ASC"}) {
+    scratch.Write(file, ReadWholeFile(kGreetingFiles + "/" + file));
+  }
+  scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+  DoorLaunch launch = Launch(kGreeting, "greeting.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe"});
+  launch.arguments = {"--check", "greeting.cfg"};
+  launch.line = DoorLaunch::Line::None;
+  launch.console = std::nullopt;
+  DoorProcess check(launch);
+  EXPECT_EQ(check.WaitExit(), 0);
+  std::string out = check.Stderr();
+  EXPECT_EQ(out.find("PROBLEM"), std::string::npos) << out;
+  EXPECT_NE(out.find("OK       configuration file greeting.cfg: BBS Harbor BBS, sysop Jane Doe\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("OK       game files: all 2 in the door folder\n"), std::string::npos) << out;
 }
 
 // ---------------------------------------------------------------------------
