@@ -35,21 +35,20 @@ endif()
 set(VANTOR_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/vantor)
 set(VANTOR_CMAKE_DIR ${VANTOR_LIBDIR}/cmake/Vantor)
 
-# The one target a door links. When the framework is a single library
-# target named vantor it is that target; otherwise it gathers the folders'
-# libraries.
-if(NOT TARGET vantor)
-  add_library(vantor INTERFACE)
-  target_link_libraries(vantor INTERFACE ${VANTOR_LIBRARY_TARGETS})
-  set(vantor_exported vantor ${VANTOR_LIBRARY_TARGETS})
-else()
-  set(vantor_exported ${VANTOR_LIBRARY_TARGETS})
-endif()
-list(REMOVE_DUPLICATES vantor_exported)
-target_compile_features(vantor INTERFACE cxx_std_20)
-target_include_directories(vantor INTERFACE
+# The one target a door links, exported as Vantor::vantor: every library of
+# the framework, its installed include directories and C++20. The libraries
+# themselves are exported under their own names (Vantor::platform, ...; a
+# library target named vantor as Vantor::framework).
+add_library(vantor_door_kit INTERFACE)
+set_target_properties(vantor_door_kit PROPERTIES EXPORT_NAME vantor)
+target_link_libraries(vantor_door_kit INTERFACE ${VANTOR_LIBRARY_TARGETS})
+target_compile_features(vantor_door_kit INTERFACE cxx_std_20)
+target_include_directories(vantor_door_kit INTERFACE
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
   $<INSTALL_INTERFACE:${VANTOR_INCLUDE_DIR}>)
+if(TARGET vantor)
+  set_target_properties(vantor PROPERTIES EXPORT_NAME framework)
+endif()
 
 # Installed archives carry the framework's name (libvantor-core.a, not a
 # libcore.a among the system's libraries); the source tree's include
@@ -82,7 +81,7 @@ foreach(header ${VANTOR_PUBLIC_HEADERS})
 endforeach()
 file(CONFIGURE OUTPUT ${vantor_umbrella} CONTENT "${umbrella_text}")
 
-install(TARGETS ${vantor_exported} EXPORT VantorTargets
+install(TARGETS vantor_door_kit ${VANTOR_LIBRARY_TARGETS} EXPORT VantorTargets
         ARCHIVE DESTINATION ${VANTOR_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT}
         LIBRARY DESTINATION ${VANTOR_LIBDIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
 # CMake strips programs but not archives: an install with stripping (the
