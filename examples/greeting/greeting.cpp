@@ -72,7 +72,7 @@ void RunGreeting(const std::vector<std::string>& arguments) {
   try {
     Greet();
   } catch (const RunTimeError& error) {  // the door's own trap: VANTOR.ERR, then the end
-    ReportErrorAndEnd(error.number, error.line);
+    ReportErrorAndEnd(error);
   }
   LeaveDoor("Y");  // farewell, drop file written back, the program ends
 }

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     try {
       PlayHiLo();
     } catch (const RunTimeError& error) {  // the door's own trap
-      ReportErrorAndEnd(error.number, error.line);
+      ReportErrorAndEnd(error);
     }
     LeaveDoor("Y");
   } catch (const ProgramExit& exit) {
