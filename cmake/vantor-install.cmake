@@ -12,9 +12,10 @@
 
 set(VANTOR_INSTALL_COMPONENT libvantor-dev)
 
-# The framework's libraries, lowest first. A door links all of them through
-# Vantor::vantor.
-set(VANTOR_LIBRARY_TARGETS platform core dropfiles console bulletin)
+# The framework's libraries, lowest first, each using only those before it
+# (the platform layer, the drop files, the framework itself, the top-ten
+# bulletin). A door links all of them through Vantor::vantor.
+set(VANTOR_LIBRARY_TARGETS platform dropfiles vantor bulletin)
 
 # The framework's public face: what a door calls and the types it sees.
 # Headers private to a folder (platform-internal.h, line-layout.h) stay out.
@@ -50,8 +51,8 @@ if(TARGET vantor)
   set_target_properties(vantor PROPERTIES EXPORT_NAME framework)
 endif()
 
-# Installed archives carry the framework's name (libvantor-core.a, not a
-# libcore.a among the system's libraries); the source tree's include
+# Installed archives carry the framework's name (libvantor-platform.a, not a
+# libplatform.a among the system's libraries); the source tree's include
 # directory is for builds in this tree only.
 foreach(target ${VANTOR_LIBRARY_TARGETS})
   if(NOT target STREQUAL "vantor")
@@ -121,20 +122,16 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VantorConfig.cmake
 
 # The pkg-config file. Its prefix is the one given at install time
 # (`cmake --install --prefix`, or /usr for the Debian package), so it is
-# written by the install step itself. Static libraries that call each other
-# are linked as one group.
+# written by the install step itself. The libraries form a tree, so they are
+# named highest first, each before those it uses.
 set(vantor_pc_libs "")
 foreach(target ${VANTOR_LIBRARY_TARGETS})
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})
   endif()
-  string(APPEND vantor_pc_libs " -l${name}")
+  string(PREPEND vantor_pc_libs "-l${name} ")
 endforeach()
-list(LENGTH VANTOR_LIBRARY_TARGETS vantor_library_count)
-if(vantor_library_count GREATER 1)
-  set(vantor_pc_libs "-Wl,--start-group${vantor_pc_libs} -Wl,--end-group")
-endif()
 string(STRIP "${vantor_pc_libs}" vantor_pc_libs)
 set(VANTOR_PC_LIBS "${vantor_pc_libs}")
 set(VANTOR_PREFIX "@VANTOR_PREFIX@")  # left for the install step to fill

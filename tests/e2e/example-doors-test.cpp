@@ -34,7 +34,7 @@ const std::string kUp = "\x1b[A", kF8 = "\x1b[19~";
 // DOOR32.SYS of a BBS that hands the caller over on an inherited socket
 // (descriptor 5): emulation `emulation` (1 ANSI, 0 plain), `minutes` left.
 std::string Door32Sys(const std::string& minutes, const std::string& emulation) {
-  return CrLfLines({"2", "5", "38400", "Harbor BBS 1.0", "7", "Joe Caller", "Joey", "50", minutes,
+  return CrLfJoined({"2", "5", "38400", "Harbor BBS 1.0", "7", "Joe Caller", "Joey", "50", minutes,
                     emulation, "3"});
 }
 
