@@ -13,9 +13,10 @@
 
 #include "platform/platform.h"
 #include "support/game-caller.h"
+#include "support/pc-ansi-terminal.h"
 #include "support/pty-caller.h"
-#include "support/test-door-launch.h"
 #include "support/terminal-model.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -24,32 +25,6 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr int kComparedRows = 23;  // the status line below is the sysop's alone
 constexpr int kMostMismatchesShown = 12;
-const std::string kClearScreen = "\x1b[2J";
-const std::string kHome = "\x1b[H";
-
-// A PC ANSI terminal (ANSI.SYS and the BBS terminals after it): code page
-// 437 bytes above 127 are its glyphs, below them ASCII and the controls as
-// any terminal takes them, and clearing the screen (ESC [ 2 J) also homes
-// the cursor, which a VT100 leaves where it was.
-class PcAnsiTerminal {
- public:
-  PcAnsiTerminal() : model_(kRows, kCols) {}
-  // Takes what has arrived on the line since the last call.
-  void FeedNew(const std::string& all) {
-    std::string utf8;
-    for (; fed_ < all.size(); ++fed_) {
-      auto byte = uint8_t(all[fed_]);
-      utf8 += byte < 0x80 ? std::string(1, char(byte)) : Cp437ToUtf8(byte);
-      if (utf8.ends_with(kClearScreen)) utf8 += kHome;
-    }
-    model_.Feed(utf8);
-  }
-  const TerminalModel& model() const { return model_; }
-
- private:
-  TerminalModel model_;
-  size_t fed_ = 0;
-};
 
 // One cell as a person sees it: the character, and its colours as a PC
 // attribute (a terminal's default colours count as 7 on 0).

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "support/caller-terminal.h"
+#include "support/pc-ansi-terminal.h"
 #include "support/pty-caller.h"
 #include "support/test-support.h"
 
@@ -50,8 +50,8 @@ class ExampleRun {
  public:
   explicit ExampleRun(const DoorLaunch& launch) : process_(launch), sysop_(launch.sysopTerminal) {}
   DoorProcess& process() { return process_; }
-  const CallerTerminal& screen() const { return callerScreen_; }
-  const CallerTerminal& sysopScreen() const { return sysopScreen_; }
+  const PcAnsiTerminal& screen() const { return callerScreen_; }
+  const PcAnsiTerminal& sysopScreen() const { return sysopScreen_; }
 
   // Reads both terminals until `done` holds; false when the time ran out.
   bool Until(const std::function<bool()>& done, double seconds = 10) {
@@ -88,21 +88,14 @@ class ExampleRun {
  private:
   // Plays what arrived since the last call into the two terminals.
   void Sync() {
-    const std::string& out = process_.caller().Output();
-    callerScreen_.Feed(std::string_view(out).substr(callerFed_));
-    callerFed_ = out.size();
-    if (!sysop_) return;
-    const std::string& local = process_.sysop().Output();
-    sysopScreen_.Feed(std::string_view(local).substr(sysopFed_));
-    sysopFed_ = local.size();
+    callerScreen_.FeedNew(process_.caller().Output());
+    if (sysop_) sysopScreen_.FeedNew(process_.sysop().Output());
   }
 
   DoorProcess process_;
   bool sysop_;
-  CallerTerminal callerScreen_;
-  CallerTerminal sysopScreen_;
-  size_t callerFed_ = 0;
-  size_t sysopFed_ = 0;
+  PcAnsiTerminal callerScreen_;
+  PcAnsiTerminal sysopScreen_;
 };
 
 class ExampleDoorsTest : public ::testing::Test {
@@ -156,7 +149,7 @@ TEST_F(ExampleDoorsTest, GreetingGreetsAsksShowsItsScreenEntersTheScoreAndLeaves
     DoorLaunch launch = Launch(row.program, "greeting.cfg", {dropName, "Harbor BBS", "Jane", "Doe"});
     launch.line = row.door32 ? DoorLaunch::Line::Socket : DoorLaunch::Line::Stdio;
     ExampleRun run(launch);
-    const CallerTerminal& screen = run.screen();
+    const PcAnsiTerminal& screen = run.screen();
 
     // The greeting by name and the one question.
     run.ProbeAnswered(row.ansi);
@@ -299,7 +292,7 @@ int PlayRoundByHalving(ExampleRun& run, int first = 1) {
 }
 
 // The minutes left on the sysop's status line (row 25, columns 71-73).
-int StatusLineMinutes(const CallerTerminal& sysop) {
+int StatusLineMinutes(const PcAnsiTerminal& sysop) {
   std::string row = sysop.RowText(25);
   return row.size() >= 73 ? std::atoi(row.substr(70, 3).c_str()) : -1;
 }
