@@ -106,3 +106,14 @@ extern std::vector<std::string> multiPlayerDoors;
 void ShowCarrierLost();
 // Removes "synch.dat" (when asked) and "GAME" + node for a listed door.
 void RemoveMultiPlayerFiles(bool synchToo);
+
+// ---------------------------------------------------------------------------
+// framework-reset.cpp: the framework back to the start of a run, for tests
+
+// Every record of the framework at its defaults and every test form of the
+// platform layer as a test starts: the memory line is the caller's line, no
+// sysop's terminal is named (VANTOR_CONSOLE=none), no file call fails, and
+// the drop files' traps are armed as StartDoor arms them. A door's test
+// fixture calls it in SetUp, after UseTestClock; the top-ten list has its
+// own reset (ResetTopTenState), and the door's own records are the door's.
+void ResetFrameworkForTest();

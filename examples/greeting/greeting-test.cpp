@@ -4,9 +4,10 @@
 // seconds, the bytes the door sent taken back), the clock is the test clock
 // (the door's waits move it on at once), and the door's files are written in
 // a scratch directory.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,25 +18,11 @@
 
 namespace {
 
-// Every record of the framework and every test form of its platform layer
-// back to the start of a run: a fixture calls this in SetUp.
+// The framework as at the start of a run, on the test clock: a fixture
+// calls this in SetUp.
 void ResetVantor() {
-  setenv("VANTOR_CONSOLE", "none", 1);  // never the terminal the tests run in
-  ConsoleNameLocalStdio(false);
   UseTestClock(2026, 12, 24, 10 * 3600.0);  // 12-24-2026 10:00:00
-  ResetLocalScreen();
-  ResetKeyboard();
-  ResetSerial();
-  SerialUseMemoryLine();
-  ClearSignalFlags();
-  ResetCallerInfo();
-  ResetDoorSettings();
-  ResetEvents();
-  ResetDisplayState();
-  ResetInputState();
-  ResetTimeState();
-  ResetChatState();
-  ResetBoxState();
+  ResetFrameworkForTest();  // the memory line, no sysop's terminal, every record fresh
   ResetTopTenState();
 }
 

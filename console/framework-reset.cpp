@@ -1,0 +1,31 @@
+// The framework's one reset for tests: each folder's records and the
+// platform's test forms, in one place, so that the framework's own tests
+// and a door's tests start every case from the same clean run. The test
+// clock is the test's to set (UseTestClock), before this.
+#include <cstdlib>
+
+#include "console/console.h"
+#include "dropfiles/dropfiles.h"
+
+void ResetFrameworkForTest() {
+  // A test never takes over the terminal it is run from.
+  setenv("VANTOR_CONSOLE", "none", 1);
+  ConsoleNameLocalStdio(false);
+  ResetConsoleTerminal();
+  ResetLocalScreen();
+  ResetKeyboard();
+  ResetSerial();
+  SerialUseMemoryLine();
+  ClearSignalFlags();
+  ResetFileFaults();
+  ResetCallerInfo();
+  ArmDropFileTraps();  // as StartDoor does
+  ResetDoorSettings();
+  ResetEvents();
+  ResetDisplayState();
+  ResetInputState();
+  ResetTimeState();
+  ResetChatState();
+  ResetBoxState();
+  multiPlayerDoors.clear();
+}
