@@ -39,11 +39,16 @@ string(JOIN "\n" CPACK_DEBIAN_LIBVANTOR-DEV_DESCRIPTION
   "guide and two example doors.")
 
 # The source's copyright and changelog, which every package built from it
-# carries, and its lintian notes under the framework's package name.
+# carries, and those of the game's lintian notes that speak of the whole
+# package (not of one of its files), under the framework's package name.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright ${packaging}/changelog.Debian.gz
         DESTINATION ${VANTOR_DOC_DIR} COMPONENT ${VANTOR_INSTALL_COMPONENT})
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides overrides)
-string(REGEX REPLACE "(^|\n)slambo:" "\\1libvantor-dev:" overrides "${overrides}")
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides game_overrides REGEX "^slambo: [^[]*$")
+set(overrides "# The game's notes that hold for every package of this tree.\n")
+foreach(line ${game_overrides})
+  string(REGEX REPLACE "^slambo:" "libvantor-dev:" line "${line}")
+  string(APPEND overrides "${line}\n")
+endforeach()
 file(CONFIGURE OUTPUT ${packaging}/libvantor-dev.lintian-overrides CONTENT "${overrides}")
 install(FILES ${packaging}/libvantor-dev.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME libvantor-dev
