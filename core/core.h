@@ -34,6 +34,10 @@ struct DoorSettings {
   // sysop's words; --check counts them (0: the door needs none).
   int settingFieldCount = 0;
   std::string settingsText;
+  // For --check's hints: the program that sets up this door's folder (empty:
+  // none), and what the door keeps in its folder besides VANTOR.ERR.
+  std::string setUpProgram;
+  std::string keptFilesText;
   // From the command line and configuration lines 1-4.
   std::string commandLine;     // the arguments joined by one blank
   std::string configFilePath;

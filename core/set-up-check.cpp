@@ -79,8 +79,9 @@ bool CheckConfiguration() {
     lines = ReadTextLines(path);
   } catch (const RunTimeError& error) {
     ReportProblem("configuration file " + door.configFilePath + ": " + error.reason,
-                  "name the configuration file slambo-setup wrote (run the check in the door folder "
-                  "for a relative path)");
+                  std::string("name the door's configuration file") +
+                      (door.setUpProgram.empty() ? "" : " (" + door.setUpProgram + " writes one)") +
+                      "; run the check in the door folder for a relative path");
     return false;
   }
   if (lines.size() < 4) {
@@ -212,13 +213,18 @@ void CheckDoorFolder() {
     ReportOk("game files: all " + std::to_string(door.doorFiles.size()) + " in the door folder");
   } else {
     ReportProblem("game files missing from the door folder: " + missing,
-                  "run the check (and the door) in the door folder, or make it with slambo-setup");
+                  "run the check (and the door) in the door folder" +
+                      (door.setUpProgram.empty() ? std::string() : ", or make it with " + door.setUpProgram));
   }
   if (PathWritable(".")) {
-    ReportOk("door folder: this user may write it (players, champions, SLAMBO.LOG, VANTOR.ERR)");
+    std::string kept = door.keptFilesText.empty() ? "" : door.keptFilesText + ", ";
+    ReportOk("door folder: this user may write it (" + kept + "VANTOR.ERR)");
   } else {
     ReportProblem("door folder: this user may not write it",
-                  "give it to the user the BBS runs doors as (slambo-setup --owner USER)");
+                  "give it to the user the BBS runs doors as (" +
+                      (door.setUpProgram.empty() ? std::string("chown -R USER on the folder")
+                                                 : door.setUpProgram + " --owner USER") +
+                      ")");
   }
 }
 

@@ -179,6 +179,8 @@ void PlayGame(const std::vector<std::string>& arguments) {
   door.settingsText =
       "lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security level, "
       "Y to offer Goodbye";
+  door.setUpProgram = "slambo-setup";
+  door.keptFilesText = "players, champions, SLAMBO.LOG";
   input.keyTimeoutSeconds = 180;
   StartDoor(arguments);
   try {

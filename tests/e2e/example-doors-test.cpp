@@ -243,6 +243,26 @@ TEST_F(ExampleDoorsTest, GreetingsCheckFindsItsFolderInOrder) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("OK       game files: all 2 in the door folder\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("OK       door folder: this user may write it (VANTOR.ERR)\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("SLAMBO"), std::string::npos) << "the game's files are no other door's" << out;
+}
+
+// A door folder the door may not write: the hint says how to mend it
+// without naming the game's set-up program.
+TEST_F(ExampleDoorsTest, GreetingsCheckNamesNoOtherDoorsSetUp) {
+  for (const char* file : {"GREETING.ANS", "GREETING.ASC"}) {
+    scratch.Write(file, ReadWholeFile(kGreetingFiles + "/" + file));
+  }
+  DoorLaunch launch = Launch(kGreeting, "greeting.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe"});
+  launch.arguments = {"--check", "missing.cfg"};
+  launch.line = DoorLaunch::Line::None;
+  launch.console = std::nullopt;
+  DoorProcess check(launch);
+  EXPECT_NE(check.WaitExit(), 0);
+  std::string out = check.Stderr();
+  EXPECT_NE(out.find("configuration file missing.cfg"), std::string::npos) << out;
+  EXPECT_EQ(out.find("slambo"), std::string::npos) << out;
 }
 
 // ---------------------------------------------------------------------------
