@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "support/pty-caller.h"
+#include "support/test-door-launch.h"
 #include "support/test-support.h"
 
 namespace {
@@ -32,8 +33,6 @@ void WriteMarkingShell(const ScratchDirectory& scratch) {
   scratch.Write("shell.sh", "#!/bin/sh\ntouch \"" + scratch.path() + "/SHELL-STARTED\"\n");
   std::filesystem::permissions(scratch.path() + "/shell.sh", std::filesystem::perms::owner_all);
 }
-
-std::vector<std::string> Lines(const std::string& text) { return SplitTextLines(text); }
 
 // Waits for `text` on a terminal the door may not have opened yet (a pty
 // without its slave reads as closed).
@@ -74,18 +73,14 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
   for (const WwivRow& row : kWwivRows) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
     ScratchDirectory scratch;
-    std::vector<std::string> lines = Lines(FixtureBytes(std::string("dropfiles/") + row.dropFile));
+    std::vector<std::string> lines =
+        SplitTextLines(FixtureBytes(std::string("dropfiles/") + row.dropFile));
     lines[size_t(row.portLine - 1)] = row.portText;
-    std::string before;
-    for (const std::string& text : lines) before += text + "\r\n";
+    std::string before = CrLfJoined(lines);
     scratch.Write(row.dropFile, before);
-    scratch.Write("door.cfg", CrLfJoined({row.dropFile, "WWIV BBS", "Jane", "Doe"}));
     WriteMarkingShell(scratch);
 
-    DoorLaunch launch;
-    launch.program = TEST_DOOR_BIN;
-    launch.arguments = {"door.cfg"};
-    launch.directory = scratch.path();
+    DoorLaunch launch = TestDoorLaunch(scratch, row.dropFile);
     launch.line = DoorLaunch::Line::Stdio;
     launch.cookedLine = true;
     launch.console = std::nullopt;  // unset, as under a BBS
@@ -103,8 +98,8 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
     EXPECT_FALSE(ShowsStatusBar(line.Output())) << "the status bar reached the caller";
     EXPECT_EQ(line.Output().find("Sysop has exited to DOS"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/SHELL-STARTED")) << "a shell was started";
-    std::vector<std::string> after = Lines(scratch.Read(row.dropFile));
-    std::vector<std::string> old = Lines(before);
+    std::vector<std::string> after = SplitTextLines(scratch.Read(row.dropFile));
+    std::vector<std::string> old = SplitTextLines(before);
     ASSERT_GE(after.size(), size_t(row.portLine));
     EXPECT_EQ(after[size_t(row.portLine - 1)], row.portText) << "the port line is written back as read";
     EXPECT_EQ(after[size_t(row.levelLine - 1)], old[size_t(row.levelLine - 1)]) << "Right raised the level";
@@ -119,18 +114,14 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
 TEST(SysopTerminalRule, Door32LocalCallWithoutASysopTerminalEndsAtOnce) {
   ScratchDirectory scratch;
   scratch.Write("DOOR32.SYS", FixtureBytes("dropfiles/door32-wwiv.sys"));
-  scratch.Write("door.cfg", CrLfJoined({"DOOR32.SYS", "WWIV BBS", "Jane", "Doe"}));
-  DoorLaunch launch;
-  launch.program = TEST_DOOR_BIN;
-  launch.arguments = {"door.cfg"};
-  launch.directory = scratch.path();
+  DoorLaunch launch = TestDoorLaunch(scratch, "DOOR32.SYS");
   launch.line = DoorLaunch::Line::Stdio;
   launch.console = std::nullopt;
   DoorProcess door(launch);
   EXPECT_EQ(door.WaitExit(5), 1);
   door.caller().Drain(0.1);
   EXPECT_EQ(door.caller().Output(), "") << "nothing is drawn";
-  std::vector<std::string> err = Lines(door.Stderr());
+  std::vector<std::string> err = SplitTextLines(door.Stderr());
   ASSERT_EQ(err.size(), 1u) << door.Stderr();
   EXPECT_EQ(err[0].rfind("test_door: DOOR32.SYS says a local call", 0), 0u) << err[0];
   EXPECT_NE(err[0].find("VANTOR_CONSOLE, or --local"), std::string::npos) << err[0];
@@ -165,17 +156,11 @@ TEST(SysopTerminalRule, OnlyANamedTerminalIsTheSysops) {
       SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule
                                       << (remote ? ", remote call" : ", local call"));
       ScratchDirectory scratch;
-      std::vector<std::string> lines = Lines(FixtureBytes("core/DOOR.SYS"));
+      std::vector<std::string> lines = SplitTextLines(FixtureBytes("core/DOOR.SYS"));
       lines[0] = remote ? "COM1:" : "COM0:";
-      std::string text;
-      for (const std::string& entry : lines) text += entry + "\r\n";
-      scratch.Write("DOOR.SYS", text);
-      scratch.Write("door.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
-      DoorLaunch launch;
-      launch.program = TEST_DOOR_BIN;
-      launch.arguments = {"door.cfg"};
+      scratch.Write("DOOR.SYS", CrLfJoined(lines));
+      DoorLaunch launch = TestDoorLaunch(scratch, "DOOR.SYS");
       if (row.localFlag) launch.arguments.insert(launch.arguments.begin(), "--local");
-      launch.directory = scratch.path();
       launch.line = DoorLaunch::Line::Stdio;
       launch.sysopTerminal = row.console != nullptr && std::string(row.console) == "pty";
       launch.console = row.console != nullptr ? std::optional<std::string>(row.console) : std::nullopt;
