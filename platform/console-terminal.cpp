@@ -317,8 +317,7 @@ void NoteSmallTerminal() {
 // under a BBS, standard input and output are the caller's even when they
 // are a terminal.
 bool OpenDescriptors(bool stdioIsLine) {
-  const char* value = std::getenv("VANTOR_CONSOLE");
-  std::string name = localStdio ? "stdio" : value != nullptr ? value : "";
+  const std::string name = ConsoleNamed();
   if (name.empty() || name == "none") return false;
   if (name == "stdio") {
     if (stdioIsLine) return false;  // the caller's bytes are never the sysop's keys
