@@ -103,15 +103,31 @@ class ExampleDoorsTest : public ::testing::Test {
   // A door directory with the door's configuration and the BBS's drop file.
   DoorLaunch Launch(const std::string& program, const std::string& configName,
                     const std::vector<std::string>& configLines) const {
-    std::string config;
-    for (const std::string& line : configLines) config += line + "\r\n";
-    scratch.Write(configName, config);
+    scratch.Write(configName, CrLfJoined(configLines));
     DoorLaunch launch;
     launch.program = program;
     launch.arguments = {configName};
     launch.directory = scratch.path();
     launch.environment = {{"LC_ALL", "C"}};  // the sysop's terminal gets code page 437
     return launch;
+  }
+  // The greeting door's --check of `config`, in a folder with its two
+  // screen files (greeting.cfg names DOOR.SYS); its status and what it printed.
+  struct CheckRun {
+    int status;
+    std::string out;
+  };
+  CheckRun CheckGreetingFolder(const std::string& config) const {
+    for (const char* file : {"GREETING.ANS", "GREETING.ASC"}) {
+      scratch.Write(file, ReadWholeFile(kGreetingFiles + "/" + file));
+    }
+    DoorLaunch launch = Launch(kGreeting, "greeting.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe"});
+    launch.arguments = {"--check", config};
+    launch.line = DoorLaunch::Line::None;
+    launch.console = std::nullopt;
+    DoorProcess check(launch);
+    int status = check.WaitExit();
+    return {status, check.Stderr()};
   }
   ScratchDirectory scratch;
 };
@@ -227,17 +243,10 @@ TEST_F(ExampleDoorsTest, GreetingGreetsAsksShowsItsScreenEntersTheScoreAndLeaves
 // the framework's check asks for the settings and files this door names,
 // not the game's.
 TEST_F(ExampleDoorsTest, GreetingsCheckFindsItsFolderInOrder) {
-  for (const char* file : {"GREETING.ANS", "GREETING.ASC"}) {
-    scratch.Write(file, ReadWholeFile(kGreetingFiles + "/" + file));
-  }
   scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
-  DoorLaunch launch = Launch(kGreeting, "greeting.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe"});
-  launch.arguments = {"--check", "greeting.cfg"};
-  launch.line = DoorLaunch::Line::None;
-  launch.console = std::nullopt;
-  DoorProcess check(launch);
-  EXPECT_EQ(check.WaitExit(), 0);
-  std::string out = check.Stderr();
+  const CheckRun run = CheckGreetingFolder("greeting.cfg");
+  const std::string& out = run.out;
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(out.find("PROBLEM"), std::string::npos) << out;
   EXPECT_NE(out.find("OK       configuration file greeting.cfg: BBS Harbor BBS, sysop Jane Doe\n"),
             std::string::npos)
@@ -248,21 +257,13 @@ TEST_F(ExampleDoorsTest, GreetingsCheckFindsItsFolderInOrder) {
   EXPECT_EQ(out.find("SLAMBO"), std::string::npos) << "the game's files are no other door's" << out;
 }
 
-// A door folder the door may not write: the hint says how to mend it
+// A configuration file that is not there: the hint says how to mend it
 // without naming the game's set-up program.
 TEST_F(ExampleDoorsTest, GreetingsCheckNamesNoOtherDoorsSetUp) {
-  for (const char* file : {"GREETING.ANS", "GREETING.ASC"}) {
-    scratch.Write(file, ReadWholeFile(kGreetingFiles + "/" + file));
-  }
-  DoorLaunch launch = Launch(kGreeting, "greeting.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe"});
-  launch.arguments = {"--check", "missing.cfg"};
-  launch.line = DoorLaunch::Line::None;
-  launch.console = std::nullopt;
-  DoorProcess check(launch);
-  EXPECT_NE(check.WaitExit(), 0);
-  std::string out = check.Stderr();
-  EXPECT_NE(out.find("configuration file missing.cfg"), std::string::npos) << out;
-  EXPECT_EQ(out.find("slambo"), std::string::npos) << out;
+  const CheckRun run = CheckGreetingFolder("missing.cfg");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("configuration file missing.cfg"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("slambo"), std::string::npos) << run.out;
 }
 
 // ---------------------------------------------------------------------------
