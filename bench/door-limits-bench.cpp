@@ -27,10 +27,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

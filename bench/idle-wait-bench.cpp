@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
+using namespace vantor;
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bulletin/bulletin.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/bulletin.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -192,3 +194,5 @@ void WriteTopTenFiles(const std::string& dataPath) {
 std::string TopTenScoreText(double score) {
   return (score < 0 ? "-" : " ") + NumberText(std::fabs(score)) + " ";
 }
+
+}  // namespace vantor

@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "bulletin/bulletin.h"
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/bulletin.h>
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+namespace vantor {
 
 TopTenState topTen;
 
@@ -159,3 +161,5 @@ void ShowTopTen(std::string_view ask) {
     OnFrameworkError(error);
   }
 }
+
+}  // namespace vantor

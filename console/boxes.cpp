@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include <vantor/console.h>
+
+namespace vantor {
 
 namespace {
 
@@ -222,3 +224,5 @@ void DrawLine(int row, int col, int length, std::string_view direction, int capS
   }
   ShowText("", 15, 0, 0, 0, savedRow, savedCol, 0, 0, 0);
 }
+
+}  // namespace vantor

@@ -9,8 +9,10 @@
 // alone. Nothing of the interrupted work runs again.
 #include <string>
 
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 std::vector<std::string> multiPlayerDoors;
 
@@ -71,3 +73,5 @@ void OnCarrierLost() {
   }
   LeaveDoor("N");
 }
+
+}  // namespace vantor

@@ -10,8 +10,10 @@
 // chat's credit, which is applied only when the chat ends.
 #include <string>
 
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 ChatState chat;
 
@@ -71,3 +73,5 @@ void SysopChat() {
     OnFrameworkError(error);
   }
 }
+
+}  // namespace vantor

@@ -18,8 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 namespace {
 
@@ -151,3 +153,5 @@ void LogPendingError(int number) {
   AppendErrorLog("Vantor: ERROR # " + SignedNumberText(number) + " ON " + DateText() + " AT " +
                  TimeText());
 }
+
+}  // namespace vantor

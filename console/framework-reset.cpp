@@ -4,8 +4,11 @@
 // clock is the test's to set (UseTestClock), before this.
 #include <cstdlib>
 
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+#include <vantor/testing.h>
+
+namespace vantor {
 
 void ResetFrameworkForTest() {
   // A test never takes over the terminal it is run from.
@@ -29,3 +32,5 @@ void ResetFrameworkForTest() {
   ResetBoxState();
   multiPlayerDoors.clear();
 }
+
+}  // namespace vantor

@@ -7,8 +7,10 @@
 // procedure runs. The chat (F10) is in chat.cpp; the arrow and HOME keys are
 // read by GetInput and act through the status line's procedures. A run-time
 // failure inside a key's procedure goes to the framework's error trap.
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 namespace {
 
@@ -100,3 +102,5 @@ void ToggleSysopFlag(std::string_view letter) {
     OnFrameworkError(error);
   }
 }
+
+}  // namespace vantor

@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 TimeState timing;
 
@@ -250,3 +252,5 @@ void CheckTimeLimit() {
   }
   ScreenMoveCursor(display.cursorRow, display.cursorCol);
 }
+
+}  // namespace vantor

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
+namespace vantor {
 
 namespace {
 
@@ -159,3 +161,5 @@ constexpr Font kFont = BuildFont();
 
 // The eight rows of a character's glyph, top first.
 const uint8_t* BigGlyph(uint8_t ch) { return kFont[ch].data(); }
+
+}  // namespace vantor

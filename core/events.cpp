@@ -12,9 +12,11 @@
 // Handlers that end the call throw ProgramExit through here.
 #include <algorithm>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 EventState events;
 
@@ -158,3 +160,5 @@ void SendToCaller(std::string_view bytes) {
   if (caller.isLocal == 0) SerialSend(bytes);
   ServiceEvents();
 }
+
+}  // namespace vantor

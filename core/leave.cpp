@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 namespace {
 
@@ -106,3 +108,5 @@ void LeaveDoor(std::string_view mode) {
   ConsoleClose();
   EndProgram(0);
 }
+
+}  // namespace vantor

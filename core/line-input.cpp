@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 InputState input;
 
@@ -405,3 +407,5 @@ void CheckCarrier() {
   RemoveMultiPlayerFiles(false);
   LeaveDoor("N");
 }
+
+}  // namespace vantor

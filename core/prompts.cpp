@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 namespace {
 
@@ -144,3 +146,5 @@ void PlayMusic(std::string_view music) {
   if (caller.isLocal != 0) return;
   SendToCaller(std::string(1, kEsc) + "[M" + std::string(music) + '\x0e');
 }
+
+}  // namespace vantor

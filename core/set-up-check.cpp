@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 namespace {
 
@@ -237,3 +239,5 @@ int CheckDoorSetUp() {
   CheckDoorFolder();
   return problems == 0 ? kExitInOrder : kExitFailure;
 }
+
+}  // namespace vantor

@@ -20,9 +20,11 @@
 #include <cerrno>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 DoorSettings door;
 
@@ -351,3 +353,5 @@ void CloseConfigFile() {
   door.configOpen = false;
   door.configRest.clear();
 }
+
+}  // namespace vantor

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
+namespace vantor {
 
 namespace {
 
@@ -155,3 +157,5 @@ void DrawBigText(std::string_view text, std::string_view fillText, int row, int 
     }
   }
 }
+
+}  // namespace vantor

@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 DisplayState display;
 
@@ -310,3 +312,5 @@ void DetectAnsi() {
     OnFrameworkError(error);
   }
 }
+
+}  // namespace vantor

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -151,3 +154,5 @@ void WriteCallInfoBbs() {
   WriteLineFields(lines, kCallInfoOptionalLayout);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

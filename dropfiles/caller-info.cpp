@@ -15,9 +15,12 @@
 #include <system_error>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 CallerInfo caller;
 
@@ -310,3 +313,5 @@ void WriteLineFields(std::vector<std::string>& lines, std::span<const LineField>
     }
   }
 }
+
+}  // namespace vantor

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -109,3 +112,5 @@ void WriteChainTxt() {
   WriteLineFields(lines, kChainOptionalLayout);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

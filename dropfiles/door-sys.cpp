@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -156,3 +159,5 @@ void WriteDoorSys() {
   WriteLineFields(lines, kDoorSysLayout);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -84,3 +87,5 @@ void WriteDoor32Sys() {
   lines.insert(lines.end(), caller.door32ExtraLines.begin(), caller.door32ExtraLines.end());
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -103,3 +106,5 @@ void WriteDorInfoDef() {
   if (!caller.dorInfoLine13.empty()) lines.push_back(caller.dorInfoLine13);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

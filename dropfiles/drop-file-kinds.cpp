@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -159,3 +161,5 @@ std::string DoorSysBesideUserinfo(const std::string& path) {
   size_t keep = path.size() > kUserinfoNameLength ? path.size() - kUserinfoNameLength : 0;
   return path.substr(0, keep) + "DOOR.SYS";
 }
+
+}  // namespace vantor

@@ -15,7 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 using MemberRef = std::variant<std::monostate, std::string CallerInfo::*, int16_t CallerInfo::*,
                                int32_t CallerInfo::*, double CallerInfo::*>;
@@ -39,3 +41,5 @@ void RequireLines(const std::vector<std::string>& lines, size_t count, const std
 void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout);
 // Puts the table's rows into `lines` (which has room for every row).
 void WriteLineFields(std::vector<std::string>& lines, std::span<const LineField> layout);
+
+}  // namespace vantor

@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -419,3 +422,5 @@ void AppendCallerLogLine(const std::string& line) {
   AppendToFileLocked(path, "");
   WriteCallerLogLine(path, line);
 }
+
+}  // namespace vantor

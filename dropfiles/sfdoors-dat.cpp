@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -82,3 +85,5 @@ void WriteSfdoorsDat() {
   WriteLineFields(lines, kSfdoorsLayout);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "dropfiles/line-layout.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+#include "line-layout.h"
+
+namespace vantor {
 
 namespace {
 
@@ -57,3 +60,5 @@ void WriteUserinfoDat() {
   WriteLineFields(lines, kUserinfoLayout);
   WriteDropFileLines(caller.dropFilePath, lines);
 }
+
+}  // namespace vantor

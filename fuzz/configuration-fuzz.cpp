@@ -3,8 +3,11 @@
 // else.
 #include <string>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
 #include "fuzz/fuzz-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <string>
 
-#include "dropfiles/dropfiles.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "fuzz/fuzz-support.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

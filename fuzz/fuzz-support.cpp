@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/door-state.h"
+
+using namespace vantor;
 
 namespace {
 

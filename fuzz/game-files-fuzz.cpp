@@ -4,12 +4,16 @@
 // each is read as the game reads it and ends in order or with its error.
 #include <string>
 
-#include "bulletin/bulletin.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/bulletin.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "fuzz/fuzz-support.h"
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -4,8 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include <vantor/platform.h>
+
 #include "fuzz/fuzz-support.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -3,9 +3,12 @@
 // compared after one round, which must be a fixed point).
 #include <string>
 
+#include <vantor/platform.h>
+
 #include "fuzz/fuzz-support.h"
-#include "platform/platform.h"
 #include "quipvt/quipvt.h"
+
+using namespace vantor;
 
 namespace {
 

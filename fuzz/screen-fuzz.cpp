@@ -3,8 +3,11 @@
 // screen after every piece.
 #include <string_view>
 
+#include <vantor/platform.h>
+
 #include "fuzz/fuzz-support.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

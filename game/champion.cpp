@@ -10,10 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

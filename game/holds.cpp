@@ -13,8 +13,11 @@
 
 #include <unistd.h>
 
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

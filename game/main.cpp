@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);

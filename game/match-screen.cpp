@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "core/core.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+
 #include "game/game.h"
+
+using namespace vantor;
 
 namespace {
 

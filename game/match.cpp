@@ -11,9 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
 #include "game/game.h"
+
+using namespace vantor;
 
 MatchState match;
 

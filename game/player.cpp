@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 namespace {
 

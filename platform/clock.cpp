@@ -13,8 +13,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -173,3 +177,5 @@ void UseRealClock() { testClock.active = false; }
 
 // True while the test clock stands in for the system clock.
 bool TestClockActive() { return testClock.active; }
+
+}  // namespace vantor

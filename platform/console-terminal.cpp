@@ -37,8 +37,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -571,3 +575,5 @@ void ConsoleRestoreModeNow() {
   }
   GiveDescriptorsBack();
 }
+
+}  // namespace vantor

@@ -13,7 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -218,3 +221,5 @@ void ResetFileFaults() {
   writeBudget = -1;
   writeFailErrno = 0;
 }
+
+}  // namespace vantor

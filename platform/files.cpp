@@ -27,7 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -513,3 +516,5 @@ FileLock::FileLock(const std::string& path) {
 FileLock::~FileLock() {
   if (fd_ >= 0) close(fd_);
 }
+
+}  // namespace vantor

@@ -23,8 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -348,3 +352,5 @@ double KeyboardEscapeSecondsLeft() {
   if (!KeyboardEscapePending()) return 0;
   return kEscapeTimeSeconds - (MonotonicSeconds() - keyboard.pendingSince);
 }
+
+}  // namespace vantor

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+namespace vantor {
+
 // serial-memory.cpp: the time until the memory line's next scripted input (0
 // when bytes are waiting now); nullopt when none is scripted or it is no
 // memory line.
@@ -41,3 +43,5 @@ void DrainSignalWakeFd();
 int KeyboardWaitFd();
 bool KeyboardHasInput();
 double KeyboardEscapeSecondsLeft();
+
+}  // namespace vantor

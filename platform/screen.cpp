@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 LocalScreen localScreen;
 
@@ -471,3 +473,5 @@ std::string ScreenRowText(int row) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
+
+}  // namespace vantor

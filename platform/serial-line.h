@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 enum class LineKind { None, Memory, Descriptor };
 
@@ -52,3 +54,5 @@ void MemoryLineDeliver();
 void MemoryLineSetDtr(bool on);
 // Forgets the memory line: its script, output and log.
 void ResetMemoryLine();
+
+}  // namespace vantor

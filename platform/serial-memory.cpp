@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
-#include "platform/serial-line.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+#include "serial-line.h"
+
+namespace vantor {
 
 namespace {
 
@@ -80,7 +84,7 @@ void MemoryLineSetDtr(bool on) { memory.log.push_back(on ? "dtr 1" : "dtr 0"); }
 void ResetMemoryLine() { memory = MemoryLine{}; }
 
 // ---------------------------------------------------------------------------
-// The tests' own calls (platform.h)
+// The tests' own calls (platform-testing.h)
 
 // From now on ports open onto the memory line; it is open at once (as port
 // 1) so that tests may send and receive without SerialOpen.
@@ -129,3 +133,4 @@ std::optional<std::chrono::microseconds> SerialTimeUntilInput() {
   return std::chrono::ceil<std::chrono::microseconds>(left);
 }
 
+}  // namespace vantor

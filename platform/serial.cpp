@@ -43,9 +43,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
-#include "platform/serial-line.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+#include "serial-line.h"
+
+namespace vantor {
 
 // The one line, shared with serial-memory.cpp.
 SerialLine serialLine;
@@ -525,3 +529,5 @@ void SerialRestoreModeNow() {
     }
   }
 }
+
+}  // namespace vantor

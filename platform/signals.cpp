@@ -15,8 +15,11 @@
 
 #include <cerrno>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -125,3 +128,5 @@ void DrainSignalWakeFd() {
   while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
   }
 }
+
+}  // namespace vantor

@@ -17,8 +17,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -138,3 +141,5 @@ int RunShell() {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+}  // namespace vantor

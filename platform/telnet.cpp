@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -75,3 +77,5 @@ std::string TelnetEncode(std::string_view bytes) {
   }
   return encoded;
 }
+
+}  // namespace vantor

@@ -14,8 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/platform-internal.h"
-#include "platform/platform.h"
+#include <vantor/platform-testing.h>
+#include <vantor/platform.h>
+
+#include "platform-internal.h"
+
+namespace vantor {
 
 namespace {
 
@@ -104,3 +108,5 @@ void ForgetReadiness() {
   SerialForgetReadiness();
   KeyboardForgetReadiness();
 }
+
+}  // namespace vantor

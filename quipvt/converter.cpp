@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <vantor/platform.h>
+
 #include "comments/comments.h"
-#include "platform/platform.h"
 #include "quipvt/quipvt.h"
+
+using namespace vantor;
 
 namespace {
 

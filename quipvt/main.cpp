@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "quipvt/quipvt.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "quipvt/quipvt.h"
+
+using namespace vantor;
 
 namespace {
 

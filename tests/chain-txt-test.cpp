@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/drop-file-rows.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

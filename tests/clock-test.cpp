@@ -5,8 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -6,9 +6,12 @@
 #include <set>
 #include <string>
 
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

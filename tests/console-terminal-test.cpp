@@ -20,10 +20,14 @@
 #include <string>
 #include <thread>
 
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "platform/platform-internal.h"
-#include "platform/platform.h"
 #include "support/terminal-model.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

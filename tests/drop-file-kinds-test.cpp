@@ -4,9 +4,12 @@
 
 #include <string>
 
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

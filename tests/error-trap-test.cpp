@@ -9,10 +9,14 @@
 #include <functional>
 #include <string>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -18,11 +18,16 @@ rm -rf "$out"
 mkdir -p "$out"
 stage="$out/stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
-for header in vantor/vantor.h vantor/core/core.h vantor/platform/platform.h; do
-  [ -f "$stage/include/$header" ] || { echo "not installed: include/$header"; exit 1; }
+# One include root: every header in include/vantor/, none in a folder of
+# its own, and no header private to a library among them.
+for header in vantor platform platform-testing dropfiles core console bulletin testing; do
+  [ -f "$stage/include/vantor/$header.h" ] || { echo "not installed: include/vantor/$header.h"; exit 1; }
 done
-[ ! -e "$stage/include/vantor/platform/platform-internal.h" ] || {
-  echo "an internal header was installed"; exit 1; }
+[ -z "$(find "$stage/include/vantor" -mindepth 1 -type d)" ] || {
+  echo "a folder was installed under include/vantor"; exit 1; }
+for header in platform-internal.h serial-line.h line-layout.h; do
+  [ ! -e "$stage/include/vantor/$header" ] || { echo "an internal header was installed: $header"; exit 1; }
+done
 
 # CMake: the examples' own project, seeing nothing of this tree but the stage.
 cmake -S "$source/examples" -B "$out/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
@@ -42,6 +47,26 @@ mkdir -p "$out/pkg-config"
 "$cxx" -std=c++20 $flags -o "$out/pkg-config/greeting" \
   "$source/examples/greeting/main.cpp" "$source/examples/greeting/greeting.cpp" \
   $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vantor)
+
+# A door's own names beside the framework's: `door`, `events`, `input` and
+# `Cell` at file scope compile, and stay apart from vantor's when it runs.
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++20 $flags -o "$out/pkg-config/door-names" "$source/tests/door-names/door-names.cpp" \
+  $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs vantor)
+"$out/pkg-config/door-names" || { echo "a door's names and the framework's met"; exit 1; }
+# The test switches are <vantor/testing.h>'s: the umbrella header alone
+# does not reach them.
+switch="$source/tests/door-names/test-switch.cpp"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++20 $flags -DWITH_TESTING -fsyntax-only "$switch" \
+  $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags vantor) || {
+  echo "<vantor/testing.h> does not declare the test switches"; exit 1; }
+# shellcheck disable=SC2046,SC2086
+if "$cxx" -std=c++20 $flags -fsyntax-only "$switch" \
+  $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags vantor) >"$out/switch.log" 2>&1; then
+  echo "<vantor/vantor.h> alone reaches the test switches"; exit 1
+fi
+grep -q "SerialUseMemoryLine" "$out/switch.log" || { cat "$out/switch.log"; exit 1; }
 
 for door in cmake/greeting/greeting cmake/hi-lo/hi-lo pkg-config/greeting; do
   [ -x "$out/$door" ] || { echo "not built: $door"; exit 1; }

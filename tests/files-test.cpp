@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

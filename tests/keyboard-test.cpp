@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "platform/platform-internal.h"
-#include "platform/platform.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 // Shows a decoded key in a failure message.
 void PrintTo(const DecodedKey& key, std::ostream* out) {

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

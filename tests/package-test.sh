@@ -45,7 +45,7 @@ pc=$(find "$root/usr/lib" -name vantor.pc)
 [ -x "$work/greeting" ] || { echo "the greeting door did not build from the package"; exit 1; }
 
 dpkg_root --remove libvantor-dev >/dev/null 2>&1
-[ ! -e "$root/usr/include/vantor/core/core.h" ] || { echo "libvantor-dev left its headers"; exit 1; }
+[ ! -e "$root/usr/include/vantor/core.h" ] || { echo "libvantor-dev left its headers"; exit 1; }
 for file in usr/bin/slambo usr/bin/quipvt usr/share/slambo/COMMENT.DAT; do
   [ -e "$root/$file" ] || { echo "removing libvantor-dev took $file"; exit 1; }
 done

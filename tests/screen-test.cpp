@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

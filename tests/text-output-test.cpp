@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

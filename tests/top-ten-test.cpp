@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/bulletin.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

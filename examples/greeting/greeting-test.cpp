@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <vantor/testing.h>  // the memory line, the test clock, ResetFrameworkForTest
 #include <vantor/vantor.h>
+
+using namespace vantor;
 
 #include "greeting.h"
 

@@ -13,6 +13,11 @@
 
 #include <vantor/vantor.h>
 
+// Every name of the framework is in namespace vantor; this file is the
+// door's own, so it takes them all in (a header of the door would write
+// vantor::ShowText and leave its includers' names alone).
+using namespace vantor;
+
 namespace {
 
 // The answer as a whole number of years, 0 for anything that is none.

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   try {
     RunGreeting(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const ProgramExit& exit) {
+  } catch (const vantor::ProgramExit& exit) {
     return exit.status;  // LeaveDoor and every other ending come here
   }
 }

@@ -20,6 +20,8 @@
 
 #include <vantor/vantor.h>
 
+using namespace vantor;  // the framework's names, in this door's own file
+
 namespace {
 
 constexpr int kLowest = 1;

@@ -11,13 +11,16 @@
 #include <sstream>
 #include <string>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/game-caller.h"
 #include "support/pc-ansi-terminal.h"
 #include "support/pty-caller.h"
 #include "support/terminal-model.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

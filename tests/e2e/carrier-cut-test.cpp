@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/pty-caller.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -15,10 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/pc-ansi-terminal.h"
 #include "support/pty-caller.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

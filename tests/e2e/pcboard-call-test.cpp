@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "support/pcboard-files.h"
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

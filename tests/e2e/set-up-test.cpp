@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/program-run.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

@@ -18,11 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/pty-caller.h"
 #include "support/terminal-model.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

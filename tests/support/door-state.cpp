@@ -1,10 +1,14 @@
 // The reset of every shared record (see door-state.h).
 #include "support/door-state.h"
 
-#include "bulletin/bulletin.h"
-#include "console/console.h"
+#include <vantor/bulletin.h>
+#include <vantor/console.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 // Each record back to its defaults, each test switch off.
 void ResetDoorState() {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
+using namespace vantor;
 
 void ExpectMembers(const std::vector<MemberRow>& rows) {
   for (const MemberRow& row : rows) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+using namespace vantor;
 
 namespace {
 

@@ -2,7 +2,9 @@
 // drop-file tests, and of Super Slambo in a game directory of its own.
 #include "support/test-door-launch.h"
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+using namespace vantor;
 
 DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dropFile) {
   scratch.Write("slambo.cfg", CrLfJoined({dropFile, "Harbor BBS", "Jane", "Doe"}));

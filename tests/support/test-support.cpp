@@ -9,12 +9,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "bulletin/bulletin.h"
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/bulletin.h>
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+#include <vantor/platform.h>
+
 #include "game/game.h"
-#include "platform/platform.h"
+
+using namespace vantor;
 
 ScratchDirectory::ScratchDirectory() {
   previous_ = std::filesystem::current_path().string();

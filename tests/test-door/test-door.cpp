@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
+using namespace vantor;
 
 int main(int argc, char** argv) {
   try {

@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 // ---------------------------------------------------------------------------
 // start-up.cpp: the door's identity, its configuration and StartDoor
@@ -209,3 +211,5 @@ int16_t ColorAttribute(int fg, int bg);
 void DrawBigText(std::string_view text, std::string_view fillText, int row, int col, int attribute);
 // The 8 x 8 glyph of a character: 8 rows, top first, most significant bit left.
 const uint8_t* BigGlyph(uint8_t ch);
+
+}  // namespace vantor

@@ -5,8 +5,9 @@
 //
 // Nothing here knows the door: this folder includes nothing of ours. Every
 // piece that touches the outside world has a test form (test clock, memory
-// line, injected keys, failing file calls) so that tests run the real
-// procedures above it without a terminal, a modem or waiting.
+// line, injected keys, failing file calls; <vantor/platform-testing.h>) so
+// that tests run the real procedures above it without a terminal, a modem
+// or waiting.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vantor {
 
 // The escape character that starts every ANSI sequence and is the Esc key.
 constexpr char kEsc = '\x1b';
@@ -113,21 +116,6 @@ std::string ProgramName();
 // Text on standard output, all of it (--help, --version, --check).
 void WriteStandardOutput(std::string_view text);
 
-// Test switch: the next `count` file calls of this layer fail with `err`.
-void FailNextFileCalls(int err, int count = 1);
-// Consumes one armed failure; true (with errno set) when the call must fail.
-bool FileCallShouldFail();
-// Test switch, a disk that fills up: this layer's file writes take `bytes`
-// more bytes (a write that reaches the end is cut short there), then fail
-// with `err`; a reservation of more than is left fails too. Negative: off.
-void FailFileWritesAfter(int64_t bytes, int err);
-// How many of `wanted` bytes the next write may take; 0 (errno set) when it
-// must fail. `wanted` itself while the switch is off.
-size_t FileWriteAllowance(size_t wanted);
-// True (errno set) when reserving `bytes` more must fail as on a full disk.
-bool FileReserveShouldFail(int64_t bytes);
-// Both file switches off (test fixtures).
-void ResetFileFaults();
 
 // ---------------------------------------------------------------------------
 // clock.cpp: the PC clock, real or under test control
@@ -159,14 +147,6 @@ void WaitSecondsOnSysopScreen(int seconds);
 // measuring spans.
 double MonotonicSeconds();
 
-// Test clock: set to a date and a time of day; it moves only when told or
-// when the door sleeps or waits.
-void UseTestClock(int year, int month, int day, double secondsAfterMidnight);
-void AdvanceTestClock(double seconds);
-// Sets the test clock's wall time on or back by `seconds` (a time sync, the
-// end of summer time) without moving the monotonic clock.
-void StepTestWallClock(double seconds);
-void UseRealClock();
 bool TestClockActive();
 
 // ---------------------------------------------------------------------------
@@ -342,9 +322,6 @@ Charset OutputCharset();
 // PC text as `charset` shows it: UTF-8 glyphs, the PC's own bytes, or the
 // nearest ASCII for codes 128-255 (codes below 128 as they are).
 std::string CharsetText(Charset charset, std::string_view pcText);
-// Tests: closes the terminal and forgets what is said once a run (an
-// unknown VANTOR_CHARSET, the note on a small terminal).
-void ResetConsoleTerminal();
 
 // ---------------------------------------------------------------------------
 // keyboard.cpp: PC key codes from terminal key sequences
@@ -384,14 +361,6 @@ bool KeyboardEscapePending();
 // True when the sysop has a keyboard: a sysop's terminal is open, or a test
 // plays the sysop with injected keys.
 bool KeyboardHasSysop();
-// Tests: injected keys stand for the sysop's keyboard (ResetKeyboard ends it).
-void KeyboardUseInjectedSysop(bool on);
-// Tests: queue decoded keys as if typed.
-void KeyboardInjectKey(std::string key);
-void KeyboardInjectTrapped(TrappedKey key);
-// Tests: terminal bytes through the decoder, as if the terminal sent them.
-void KeyboardInjectBytes(std::string_view bytes);
-void ResetKeyboard();
 
 // ---------------------------------------------------------------------------
 // serial.cpp: the caller's line, the operations of the serial-port kit
@@ -443,15 +412,6 @@ int SerialInputFd();
 // Reads what has arrived into the receive buffer without waiting.
 void SerialPoll();
 
-// Test line: an in-memory line with scripted input and captured output.
-// Input given with a delay arrives when the clock has moved that far.
-void SerialUseMemoryLine();
-void SerialScriptInput(std::string_view bytes, double afterSeconds = 0);
-std::string SerialTakeOutput();        // what was sent since the last take
-void SerialDropCarrier();              // the caller hangs up
-void SerialSetModemLine(bool modem);   // the memory line acts as a modem
-std::vector<std::string> SerialModemLog();  // DTR changes and open/close, in order
-void ResetSerial();
 
 // ---------------------------------------------------------------------------
 // telnet.cpp: the telnet protocol on a raw socket line
@@ -500,3 +460,5 @@ void SystemVersion(int& major, int& minor);
 // without a sysop's terminal, when nothing is started. A failure to start is
 // a run-time error.
 int RunShell();
+
+}  // namespace vantor

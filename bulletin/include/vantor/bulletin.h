@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantor {
+
 // A data file shorter than this is damaged and counts as no list.
 constexpr int64_t kTopTenDamagedBelowBytes = 10;
 
@@ -57,3 +59,5 @@ void LoadTopTenData(const std::string& dataPath);
 void WriteTopTenFiles(const std::string& dataPath);
 // A score as the data file holds it: sign or blank, digits, one blank.
 std::string TopTenScoreText(double score);
+
+}  // namespace vantor

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
+namespace vantor {
 
 // ---------------------------------------------------------------------------
 // status-line.cpp: time accounting, UpdateStatusLine, ToggleHelpLine,
@@ -107,13 +109,4 @@ void ShowCarrierLost();
 // Removes "synch.dat" (when asked) and "GAME" + node for a listed door.
 void RemoveMultiPlayerFiles(bool synchToo);
 
-// ---------------------------------------------------------------------------
-// framework-reset.cpp: the framework back to the start of a run, for tests
-
-// Every record of the framework at its defaults and every test form of the
-// platform layer as a test starts: the memory line is the caller's line, no
-// sysop's terminal is named (VANTOR_CONSOLE=none), no file call fails, and
-// the drop files' traps are armed as StartDoor arms them. A door's test
-// fixture calls it in SetUp, after UseTestClock; the top-ten list has its
-// own reset (ResetTopTenState), and the door's own records are the door's.
-void ResetFrameworkForTest();
+}  // namespace vantor

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 enum class DropFileKind {
   None,
@@ -289,3 +291,5 @@ void ReadDropFile(DropFileKind kind);
 bool WriteDropFile(const WriteBackInfo& info);
 // The DOOR.SYS beside a USERINFO.DAT path (its last 12 characters replaced).
 std::string DoorSysBesideUserinfo(const std::string& path);
+
+}  // namespace vantor
