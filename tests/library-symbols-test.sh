@@ -58,8 +58,10 @@ names)
     # (typeinfo, vtable, guard variable, thunk), a function's local statics,
     # a nested name's "N" and its qualifiers: "6vantor" is ours, "St" and
     # the C++ library's own namespaces are the compiler's; any other source
-    # name, an operator of the global namespace, or an unmangled name other
-    # than the toolchain's (__...) is outside namespace vantor.
+    # name, an operator of the global namespace (but new and delete, which
+    # only the global namespace may have, such as the C++ library's inline
+    # placement forms a debug build emits), or an unmangled name other than
+    # the toolchain's (__...) is outside namespace vantor.
     awk '
       !/^_Z/ { if ($0 !~ /^(__|DW\.ref\.|\.)/) print; next }
       {
@@ -69,7 +71,7 @@ names)
         sub(/^N/, "", s)
         sub(/^[rVKRO]+/, "", s)
         if (s ~ /^[0-9]/ && s !~ /^(6vantor|9__gnu_cxx|10__cxxabiv1|12_GLOBAL__N_1)/) print
-        else if (s ~ /^(nw|na|dl|da|eq|ne|lt|gt|le|ge|ls|rs|pl|mi|ml|dv|co|cv|ix|cl|aS)/) print
+        else if (s ~ /^(eq|ne|lt|gt|le|ge|ls|rs|pl|mi|ml|dv|co|cv|ix|cl|aS)/) print
       }' "$work/defined$k" >"$work/outside"
     if [ -s "$work/outside" ]; then
       echo "$(cat "$work/name$k") defines names outside namespace vantor:"
