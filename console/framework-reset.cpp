@@ -24,6 +24,7 @@ void ResetFrameworkForTest() {
   ResetCallerInfo();
   ArmDropFileTraps();  // as StartDoor does
   ResetDoorSettings();
+  ResetDoorServerSettings();
   ResetEvents();
   ResetDisplayState();
   ResetInputState();

@@ -51,6 +51,7 @@ void ShowFarewell() {
 // The drop file written back with the time counters as of now.
 void WriteDropFileBack() {
   UpdateTimeCounters();
+  if (door.serverCall) return;  // a door server's caller came without a drop file
   if (WriteDropFile({door.doorName, timing.minutesInDoor, timing.timeAdjust})) return;
   ScreenBell();
   ScreenPrint("Error writing " + caller.dropFilePath);

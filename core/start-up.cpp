@@ -180,6 +180,28 @@ bool SplitOptionValue(const std::string& argument, std::string_view name, std::s
   return true;
 }
 
+// A door server's call: its configuration, the RLogin start-up, the
+// caller's line and the screens. Standard input and output are the
+// connection, so the sysop's terminal is only ever one that is named.
+void StartServerDoor() {
+  try {
+    ReadDoorServerConfiguration(door.configFilePath);
+    StartServerCall();
+    caller.isLocal = 0;
+    consoleOpened = true;
+    ConsoleOpen(true);
+    BindEventTraps();
+    OpenCallerLine();
+    ClearScreen();
+  } catch (const RunTimeError& error) {
+    if (!consoleOpened) {
+      consoleOpened = true;
+      ConsoleOpen(true);  // never standard input and output: they are the connection
+    }
+    OnFrameworkError(error);
+  }
+}
+
 // StartDoor's steps in their order; the configuration, the drop file and
 // the line inside the core's trap.
 void RunStartDoor(const std::vector<std::string>& arguments) {
@@ -217,6 +239,10 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
 
   ConsoleNameLocalStdio(commandLine.localConsole);
   if (door.configFilePath.empty()) EndWithoutConfigPath();
+  if (commandLine.rlogin) {
+    StartServerDoor();
+    return;
+  }
 
   try {
     ReadConfiguration();
@@ -260,6 +286,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       result.localConsole = true;
     } else if (argument == "--check") {
       result.check = true;
+    } else if (argument == "--rlogin") {
+      result.rlogin = true;
     } else if (argument == "--help" || argument == "-h") {
       result.help = true;
     } else if (argument == "--version") {
@@ -278,6 +306,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (result.dropFile && Trim(*result.dropFile).empty() && result.usageError.empty()) {
     result.usageError = "--dropfile needs the path of the drop file";
+  }
+  if (result.rlogin && result.usageError.empty()) {
+    // The connection is standard input and output: neither the sysop's
+    // terminal nor a drop file's caller can be.
+    if (result.localConsole) result.usageError = "--rlogin and --local exclude each other";
+    if (result.dropFile) result.usageError = "--rlogin takes no drop file";
+    if (result.check) result.usageError = "--check looks at a door under a BBS, not --rlogin";
+  }
+  if (result.rlogin && Trim(joined).empty() && result.usageError.empty()) {
+    result.usageError = "--rlogin needs the server's configuration file";
   }
   std::string text = Trim(joined);
   result.configFilePath = text;
@@ -304,6 +342,7 @@ std::string UsageText() {
   const std::string name = ProgramName();
   return "Usage: " + name + " [--local] [--dropfile PATH] CONFIG [/IRQ]\n"
          "       " + name + " --check CONFIG [--dropfile PATH]\n"
+         "       " + name + " --rlogin SERVER-CONFIG\n"
          "Runs the door for the caller that the BBS's drop file describes. CONFIG is the door's\n"
          "configuration file; its line 1 names the drop file, whose name gives its kind.\n"
          "\n"
@@ -314,6 +353,9 @@ std::string UsageText() {
          "                    for every node, with the path the BBS puts on the command line)\n"
          "      --check       look the set-up over without a caller: one line per check, exit 0\n"
          "                    when the door would start\n"
+         "      --rlogin      a door server: standard input and output are one RLogin\n"
+         "                    connection (socket activation or inetd); SERVER-CONFIG gives\n"
+         "                    the callers' minutes and level and the BBS tags let in\n"
          "  -h, --help        this text\n"
          "      --version     the door's version\n"
          "  /IRQ              a serial port's IRQ digit (no effect on Linux)\n"

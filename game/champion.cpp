@@ -6,6 +6,10 @@
 // reader sees the old name or the new one, whole. The log and the lists are
 // appended under a lock, one write per entry, so two matches ending at once
 // on two nodes both land whole. Every line ends in CR LF.
+//
+// A door server serves callers of many BBSes in one league: their names in
+// these files carry their BBS tag, and each finished match is also added to
+// the lists of the challenger's BBS alone, beside the league's.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +91,7 @@ struct MatchResult {
 // upper-cased, the wrestler's stays as in the roster.
 MatchResult ResultOfMatch() {
   MatchResult result;
-  std::string challenger = UpperCase(match.challenger.name);
+  std::string challenger = UpperCase(LeagueName(match.challenger.name));
   if (match.challengerWon) {
     result = {challenger, match.opponent.name, match.challengerPoints, match.wrestlerPoints};
   } else {
@@ -119,7 +123,7 @@ void LoadChampion() {
 
 // One line for this play in SLAMBO.LOG: name, node, date and time.
 void LogPlay() {
-  std::string line = "\"" + caller.userName + "\"," + std::to_string(caller.nodeNumber) +
+  std::string line = "\"" + LeagueName(caller.userName) + "\"," + std::to_string(caller.nodeNumber) +
                      ",\"" + DateText() + "\",\"" + TimeText() + "\"";
   AppendToFileLocked(ResolvePath(kLogFile), Line(line));
 }
@@ -148,9 +152,34 @@ void AddChampionEntry() {
 
   const std::string ansiPath = ResolvePath(Trim(game.championListAnsiFile));
   const std::string plainPath = ResolvePath(Trim(game.championListAsciiFile));
-  FileLock lists(ansiPath);
-  AppendToList(ansiPath, AnsiListHeader(), ansiEntry);
-  AppendToList(plainPath, PlainListHeader(), plainEntry);
+  {
+    FileLock lists(ansiPath);
+    AppendToList(ansiPath, AnsiListHeader(), ansiEntry);
+    AppendToList(plainPath, PlainListHeader(), plainEntry);
+  }
+  if (door.bbsTag.empty()) return;
+  const std::string ownAnsiPath = ResolvePath(OwnListPath(Trim(game.championListAnsiFile)));
+  const std::string ownPlainPath = ResolvePath(OwnListPath(Trim(game.championListAsciiFile)));
+  FileLock ownLists(ownAnsiPath);
+  AppendToList(ownAnsiPath, AnsiListHeader(), ansiEntry);
+  AppendToList(ownPlainPath, PlainListHeader(), plainEntry);
+}
+
+// The name with the caller's BBS tag, for a door server's caller.
+std::string LeagueName(std::string_view name) {
+  if (door.bbsTag.empty()) return std::string(name);
+  return std::string(name) + " [" + door.bbsTag + "]";
+}
+
+// The list's path with "-TAG" before the extension of its file name.
+std::string OwnListPath(std::string_view listPath) {
+  std::string path(listPath);
+  if (door.bbsTag.empty()) return path;
+  size_t nameStart = path.find_last_of("/\\");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) dot = path.size();
+  return path.substr(0, dot) + "-" + door.bbsTag + path.substr(dot);
 }
 
 // The header screen before the instructions and music questions.

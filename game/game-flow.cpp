@@ -64,13 +64,18 @@ void ReadGameSettings() {
 }
 
 // USERS in the working directory (an existing folder of that name in any
-// letter case is the same folder), created when missing.
+// letter case is the same folder), created when missing. A door server's
+// caller from a BBS tag has his files in the tag's folder inside it, so
+// that two BBSes' callers of one name are two players.
 void SetUpUsersFolder() {
   std::error_code failure;
   std::filesystem::path here = std::filesystem::current_path(failure);
   if (failure) ThrowFileError(failure.value(), ".", 0);
   std::string resolved = ResolvePath(kUsersFolderName);
   game.usersFolder = (here / resolved).string();
+  if (!IsDirectory(game.usersFolder)) MakeDirectory(game.usersFolder);
+  if (door.bbsTag.empty()) return;
+  game.usersFolder = ResolvePath(game.usersFolder + "/" + door.bbsTag);
   if (!IsDirectory(game.usersFolder)) MakeDirectory(game.usersFolder);
 }
 
@@ -120,7 +125,8 @@ void AskAboutMusic() {
   ShowText(" Would you like to see the List of Champions? <Y/N> : ", 14, 4, 0, 0, 5, 2, 0, 1, 0);
   GetInput(1, 15, echoFg, 0);
   if (AnsweredYes()) {
-    ShowFile(AnsiCaller() ? game.championListAnsiFile : game.championListAsciiFile, 1);
+    std::string list = AnsiCaller() ? game.championListAnsiFile : game.championListAsciiFile;
+    ShowFile(door.ownLeague ? OwnListPath(list) : list, 1);
   }
   ClearScreen();
   LeaveDoor("Y");

@@ -162,6 +162,12 @@ std::vector<std::string> ReadQuotedFields(std::string_view line);
 // champion.cpp: LASTCHMP.DAT, SLAMBO.LOG and the lists of champions
 
 void LoadChampion();
+// A player's name as the league's files show it: a door server's caller's
+// name followed by his BBS tag in brackets ("John [HARBOR]"); others as is.
+std::string LeagueName(std::string_view name);
+// A BBS tag's own list beside the league's: the tag before the extension
+// ("CHAMPS.ANS" -> "CHAMPS-HARBOR.ANS"); the list itself without a tag.
+std::string OwnListPath(std::string_view listPath);
 void LogPlay();
 void SaveChampion(std::string_view name);
 void AddChampionEntry();

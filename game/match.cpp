@@ -196,7 +196,7 @@ void EndMatch() {
   AddChampionEntry();
   ClearScreen();
   if (match.challengerWon) {
-    SaveChampion(match.challenger.name);
+    SaveChampion(LeagueName(match.challenger.name));
     ShowText(" " + match.challenger.name + " has defeated " + match.opponent.name + " ", 14, 1, 0,
              0, 5, 1, 1, 1, 0);
     ShowText(" The New World's Champion ", 15, 4, 0, 0, 7, 1, 1, 1, 0);

@@ -27,6 +27,8 @@ struct SerialLine {
   bool stalled = false;      // the last send was cut short: the line took nothing
   bool telnet = false;       // a telnet call's raw socket
   TelnetState telnetState = TelnetState::Data;
+  bool rlogin = false;       // an RLogin connection after its start-up
+  RloginState rloginState;
   // The last wait found the descriptor empty, or read all it had and some
   // of it is still in the buffer: no read until the next wait.
   bool settled = false;

@@ -79,6 +79,7 @@ bool exitHookInstalled = false;
 
 std::map<int, std::string> lineNames;  // SerialSetLineName
 std::map<int, bool> telnetPorts;       // SerialSetTelnet
+std::map<int, bool> rloginPorts;       // SerialSetRlogin
 bool gatherSends = false;              // SerialGatherSends
 
 // True when reading now could find nothing new: the last wait's readiness
@@ -113,6 +114,11 @@ std::string LineName(int port) {
 // Received bytes into the receive buffer, without the telnet protocol on a
 // telnet line.
 void LineReceive(std::string_view bytes) {
+  if (line.rlogin) {
+    std::string data = RloginDecode(line.rloginState, bytes);
+    line.received.insert(line.received.end(), data.begin(), data.end());
+    return;
+  }
   if (!line.telnet) {
     line.received.insert(line.received.end(), bytes.begin(), bytes.end());
     return;
@@ -311,6 +317,9 @@ void OpenDescriptorLine(int port, int flowKind) {
   }
   struct stat file {};
   line.telnet = LineIsTelnet(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
+  auto rlogin = rloginPorts.find(port);
+  line.rlogin = rlogin != rloginPorts.end() && rlogin->second;
+  if (line.rlogin) line.telnet = false;
   MakeNonBlocking(line.inFd);
   MakeNonBlocking(line.outFd);
   if (!exitHookInstalled) {
@@ -483,6 +492,15 @@ bool SerialLineIsStdio(int port) {
 // Port `port` speaks telnet from its next opening on.
 void SerialSetTelnet(int port, bool telnet) { telnetPorts[port] = telnet; }
 
+// Port `port` is an RLogin connection from its next opening on.
+void SerialSetRlogin(int port, bool rlogin) { rloginPorts[port] = rlogin; }
+
+// The caller's window from the last window-size message.
+void SerialRloginWindow(int& rows, int& cols) {
+  rows = line.rloginState.rows;
+  cols = line.rloginState.cols;
+}
+
 // True while the open line is a telnet socket.
 bool SerialIsTelnet() { return line.kind != LineKind::None && line.telnet; }
 
@@ -500,6 +518,7 @@ void ResetSerial() {
   ResetMemoryLine();
   lineNames.clear();
   telnetPorts.clear();
+  rloginPorts.clear();
   gatherSends = false;
 }
 

@@ -52,6 +52,12 @@ struct DoorSettings {
   bool configOpen = false;
   // A run-time error being handled when LeaveDoor runs (0 when none).
   int16_t pendingErrorNumber = 0;
+  // A door-server call (--rlogin): no drop file, nothing written back; the
+  // caller's BBS tag (empty for a caller without one) and whether its
+  // callers see only their own BBS's lists.
+  bool serverCall = false;
+  std::string bbsTag;
+  bool ownLeague = false;
 };
 extern DoorSettings door;
 void ResetDoorSettings();
@@ -68,6 +74,7 @@ struct CommandLine {
   bool localConsole = false;  // --local or -l: standard input/output are the sysop's
   std::optional<std::string> dropFile;  // --dropfile: stands in for configuration line 1
   bool check = false;         // --check: look the set-up over, start nothing
+  bool rlogin = false;        // --rlogin: a door server's RLogin connection on stdio
   bool help = false;
   bool version = false;
   std::string usageError;     // what is wrong with the command line, empty when nothing
@@ -101,6 +108,36 @@ int CheckDoorSetUp();
 void OpenCallerLine();
 // Closes the configuration file (the game calls it after its lines).
 void CloseConfigFile();
+
+// ---------------------------------------------------------------------------
+// door-server.cpp: the door as a door server over RLogin (--rlogin)
+
+// A BBS tag that may connect, with what differs for its callers.
+struct ServerTag {
+  std::string tag;       // as the configuration spells it
+  std::string bbsName;   // shown to its callers (the tag when not given)
+  std::optional<int16_t> minutes;
+  std::optional<int32_t> securityLevel;
+  bool ownLeague = false;  // its callers see their own BBS's lists
+};
+// The server's configuration, read in place of the ten-line configuration.
+struct DoorServerSettings {
+  std::string sysopName;
+  int16_t minutes = 60;        // minutes per call
+  int32_t securityLevel = 10;  // the callers' security level
+  std::vector<std::string> settingLines;  // the door's own settings
+  std::optional<std::string> untaggedBbsName;  // set: callers without a tag are let in
+  std::vector<ServerTag> tags;
+};
+extern DoorServerSettings doorServer;
+void ResetDoorServerSettings();
+// Reads the server's configuration; a line it cannot use is a run-time
+// error naming the file and the line.
+void ReadDoorServerConfiguration(const std::string& path);
+// Reads and answers the RLogin start-up on standard input, and lets the
+// caller in (the caller record and the door's configuration filled, the
+// line named) or refuses the connection and ends the program.
+void StartServerCall();
 
 // ---------------------------------------------------------------------------
 // events.cpp: the event traps and ServiceEvents

@@ -407,6 +407,13 @@ bool SerialLineIsStdio(int port);
 void SerialSetTelnet(int port, bool telnet);
 // True while the open line speaks telnet.
 bool SerialIsTelnet();
+// Port `port` is an RLogin connection whose start-up has been read
+// (RloginReadStartUp): once open, window-size messages in what it receives
+// are dropped. Telnet is never spoken on it.
+void SerialSetRlogin(int port, bool rlogin);
+// The caller's window as the last window-size message gave it (rows and
+// columns); 0 and 0 before any.
+void SerialRloginWindow(int& rows, int& cols);
 // The descriptor to wait on for received bytes, -1 when none.
 int SerialInputFd();
 // Reads what has arrived into the receive buffer without waiting.
@@ -422,6 +429,38 @@ enum class TelnetState : uint8_t { Data, Command, Option, Subnegotiation, Subneg
 std::string TelnetDecode(TelnetState& state, std::string_view bytes);
 // Bytes to send with each 255 doubled.
 std::string TelnetEncode(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// rlogin.cpp: the RLogin start-up and the window-size message
+
+// The start-up's three fields, without their zero bytes; `problem` says
+// what was wrong when it is not `complete`.
+struct RloginStartUp {
+  std::string clientUser;
+  std::string serverUser;
+  std::string terminal;  // type and speed, "ansi/38400"
+  bool complete = false;
+  std::string problem;
+};
+// Reads the start-up from standard input (a zero byte, then three fields
+// ended by a zero byte each, every field at most 64 bytes and free of
+// control bytes) within `seconds`, and nothing behind it.
+RloginStartUp RloginReadStartUp(double seconds);
+// " from ADDRESS port PORT" of the connection on standard input, for the
+// log; empty when it is no network connection.
+std::string RloginPeerText();
+// Where the window-size filter is between two reads, and the last sizes.
+struct RloginState {
+  int markerMatched = 0;   // bytes of FF FF 's' 's' seen so far
+  int sizeBytesLeft = 0;   // bytes of the sizes still to come
+  uint8_t size[8] = {};
+  int rows = 0;
+  int cols = 0;
+};
+// The caller's bytes of received `bytes`: window-size messages taken out.
+std::string RloginDecode(RloginState& state, std::string_view bytes);
+// The bytes the filter holds back as a possible message's start.
+std::string RloginHeldBytes(const RloginState& state);
 
 // ---------------------------------------------------------------------------
 // waiting.cpp and signals.cpp: blocking waits and signals
