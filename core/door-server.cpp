@@ -239,11 +239,7 @@ std::string WhoForLog(const ServerCaller& who) {
 
 // The connection refused: one line to the caller, one to the log, the end.
 [[noreturn]] void RefuseCaller(std::string_view toCaller, const std::string& toLog) {
-  SerialSetLineName(kServerPort, "stdio");
-  SerialSetRlogin(kServerPort, true);
-  SerialOpen(kServerPort, 0, 8, 0, 0, 0);
-  SerialSend(std::string(toCaller) + "\r\n");
-  SerialClose();
+  WriteStandardOutput(std::string(toCaller) + "\r\n");
   PrintProgramError(toLog);
   EndProgram(kExitFailure);
 }

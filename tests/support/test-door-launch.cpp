@@ -15,11 +15,15 @@ DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dr
   return launch;
 }
 
-DoorLaunch SlamboLaunch(const ScratchDirectory& scratch, const std::string& doorSys) {
+void WriteSlamboGameFiles(const ScratchDirectory& scratch) {
   for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
     scratch.Write(name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
   }
   scratch.Write("COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
+}
+
+DoorLaunch SlamboLaunch(const ScratchDirectory& scratch, const std::string& doorSys) {
+  WriteSlamboGameFiles(scratch);
   scratch.Write("slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
                                          "CHAMPS.ASC", "Y", "0", "10", "Y"}));
   scratch.Write("DOOR.SYS", doorSys);

@@ -11,6 +11,9 @@
 // to the scratch directory and gives back the launch of the test door with it.
 DoorLaunch TestDoorLaunch(const ScratchDirectory& scratch, const std::string& dropFile);
 
+// The shipped screens and comments into the scratch directory.
+void WriteSlamboGameFiles(const ScratchDirectory& scratch);
+
 // Makes the scratch directory a game directory of Super Slambo: the shipped
 // screens and comments, slambo.cfg ("Harbor BBS", sysop Sam Sysop, every
 // play logged, level 10 to play, Goodbye offered) and `doorSys` as
