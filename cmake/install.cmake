@@ -47,6 +47,17 @@ add_custom_target(packaging_files ALL DEPENDS ${compressed_outputs})
 install(FILES ${packaging}/changelog.Debian.gz ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${doc_dir})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${doc_dir})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/data/rlogin.cfg DESTINATION ${doc_dir}/examples)
+# The door server's systemd units (socket activation, one door per
+# connection), written at install time with the install's own paths.
+foreach(unit slambo-rlogin.socket slambo-rlogin@.service)
+  install(CODE "
+    file(READ \"${CMAKE_CURRENT_SOURCE_DIR}/packaging/${unit}.in\" unit_text)
+    string(REPLACE \"@SLAMBO_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" unit_text \"\${unit_text}\")
+    file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${unit}\" \"\${unit_text}\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/${unit}\")
+  ")
+endforeach()
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME slambo)
 
@@ -69,7 +80,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "CALLINFO.BBS, SFDOORS.DAT, CHAIN.TXT and USERINFO.DAT, plays over standard"
   "input and output, a serial line or an inherited socket, and writes the drop"
   "file back. The package also holds QUIPVT, the converter of the comment"
-  "file, and slambo-setup, which makes a door folder.")
+  "file, and slambo-setup, which makes a door folder."
+  ""
+  "The door also serves many BBSes as a door server over RLogin, one process"
+  "per connection through the systemd socket unit slambo-rlogin.socket, with"
+  "one league of champions across the BBSes.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # A BBS door is a communication program: it lives in /usr/bin, where the
 # BBS's door entries name it, and so its section is not games (whose

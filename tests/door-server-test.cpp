@@ -94,6 +94,15 @@ TEST_F(DoorServerTest, RefusesLinesItCannotUse) {
   }
 }
 
+TEST_F(DoorServerTest, TheShippedSampleReadsAndLetsNoBbsIn) {
+  scratch_.Write("server.cfg", ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/rlogin.cfg"));
+  ReadDoorServerConfiguration("server.cfg");
+  EXPECT_EQ(doorServer.sysopName, "Jane Doe");
+  EXPECT_EQ(doorServer.settingLines.size(), 1u);
+  EXPECT_TRUE(doorServer.tags.empty());  // until the sysop names the BBSes
+  EXPECT_FALSE(doorServer.untaggedBbsName.has_value());
+}
+
 TEST_F(DoorServerTest, AMissingConfigurationIsAMissingFile) {
   ExpectRunTimeError([] { ReadDoorServerConfiguration("server.cfg"); }, kErrFileNotFound);
 }

@@ -35,6 +35,26 @@ for package in slambo libvantor-dev; do
     echo "$package is not installed in the scratch root"; exit 1; }
 done
 
+# The door server's units: a socket that starts one door per connection,
+# within limits, and a service that runs it as a user of its own, the
+# system read-only but for the door folder.
+units="$root/usr/lib/systemd/system"
+unit_has() {
+  grep -qx "$2" "$units/$1" || { echo "$1 lacks the line $2"; exit 1; }
+}
+unit_has slambo-rlogin.socket 'Accept=yes'
+unit_has slambo-rlogin.socket 'MaxConnections=64'
+unit_has slambo-rlogin.socket 'MaxConnectionsPerSource=16'
+unit_has slambo-rlogin.socket 'ListenStream=127.0.0.1:5513'
+unit_has slambo-rlogin@.service 'ExecStart=/usr/bin/slambo --rlogin /etc/slambo/rlogin.cfg'
+unit_has slambo-rlogin@.service 'StandardInput=socket'
+unit_has slambo-rlogin@.service 'StandardError=journal'
+unit_has slambo-rlogin@.service 'DynamicUser=yes'
+unit_has slambo-rlogin@.service 'ProtectSystem=strict'
+unit_has slambo-rlogin@.service 'StateDirectory=slambo'
+unit_has slambo-rlogin@.service 'WorkingDirectory=/var/lib/slambo'
+[ -f "$root/usr/share/doc/slambo/examples/rlogin.cfg" ] || { echo "no sample rlogin.cfg"; exit 1; }
+
 # The door author's one line, against the packaged files in the root.
 pc=$(find "$root/usr/lib" -name vantor.pc)
 [ -n "$pc" ] || { echo "libvantor-dev has no vantor.pc"; exit 1; }
