@@ -4,12 +4,13 @@
 # with it), GoogleTest, for the Debian packages that
 # `make test` builds and checks, dpkg-dev (dpkg-shlibdeps), file, man-db and
 # lintian, libvterm-dev (the terminal model the tests judge screens with),
-# and clang-14 with its runtime libraries for the fuzz targets of fuzz/ that
-# `make test` runs.
+# clang-14 with its runtime libraries for the fuzz targets of fuzz/ that
+# `make test` runs, and systemd for systemd-socket-activate, which starts
+# the door server for the end-to-end tests as the socket unit does.
 set -eu
 need=""
 for pkg in cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev dpkg-dev file man-db lintian \
-  clang-14 libclang-rt-14-dev; do
+  clang-14 libclang-rt-14-dev systemd; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need="$need $pkg"
 done
 [ -n "$need" ] || exit 0
