@@ -157,10 +157,10 @@ std::string RloginServer::StartUp(const std::string& clientUser, const std::stri
   return bytes;
 }
 
-int RloginServer::DoorsRunning() const {
-  int running = 0;
+std::vector<pid_t> RloginServer::DoorPids() const {
+  std::vector<pid_t> running;
   DIR* proc = opendir("/proc");
-  if (proc == nullptr) return -1;
+  if (proc == nullptr) return running;
   while (dirent* entry = readdir(proc)) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
     std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
@@ -170,7 +170,7 @@ int RloginServer::DoorsRunning() const {
     char state = 0;
     pid_t parent = 0;
     fields >> state >> parent;
-    if (parent == pid_ && state != 'Z') ++running;
+    if (parent == pid_ && state != 'Z') running.push_back(pid_t(std::atoi(entry->d_name)));
   }
   closedir(proc);
   return running;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/pty-caller.h"
 #include "support/test-support.h"
@@ -33,8 +34,10 @@ class RloginServer {
   // user, terminal type/speed, each ended by a zero byte.
   static std::string StartUp(const std::string& clientUser, const std::string& serverUser,
                              const std::string& terminal = "ansi/38400");
-  // The doors the listener has started that still run.
-  int DoorsRunning() const;
+  // The doors the listener has started that still run, and their ids.
+  int DoorsRunning() const { return int(DoorPids().size()); }
+  std::vector<pid_t> DoorPids() const;
+  pid_t pid() const { return pid_; }
   // Waits until no door runs (up to `seconds`); true when none does.
   bool WaitUntilNoDoorRuns(double seconds = 20) const;
   // Everything the listener and the doors wrote on standard error.
