@@ -76,14 +76,17 @@ class RloginServerTest : public ::testing::Test {
 };
 
 TEST_F(RloginServerTest, WholeGameOverRlogin) {
+  // The league's lists hold a match of another BBS already.
+  folder.Write("CHAMPS.ANS", "\x1b[2J\r\n     SLAB [HARBOR] defeated Tiny Mountain on 12-24-2026\r\n");
+  folder.Write("CHAMPS.ASC", "\f\r\n  SLAB [HARBOR] defeated Tiny Mountain on 12-24-2026\r\n");
   RloginServer server(folder, kServerConfig);
-  PtyEnd line = server.Send(RloginServer::StartUp("harbor", "[HARBOR]John Smith"));
+  PtyEnd line = server.Send(RloginServer::StartUp("docks", "[DOCKS]John Smith"));
   ASSERT_TRUE(UpToRegistration(line)) << line.Output() << server.Log();
 
   // The BBS's name under the reigning champion, as the caller's terminal shows it.
   PcAnsiTerminal screen;
   screen.FeedNew(line.Output());
-  EXPECT_EQ(screen.FindRow("Harbor BBS"), 17) << screen.Text();
+  EXPECT_EQ(screen.FindRow("The Docks"), 17) << screen.Text();
   EXPECT_EQ(screen.FindRow("Sam Sysop :SysOp"), 18) << screen.Text();
 
   // A window-size message in the middle of the alias is taken out, not typed.
@@ -106,22 +109,33 @@ TEST_F(RloginServerTest, WholeGameOverRlogin) {
     ASSERT_TRUE(line.WaitFor(" I knowt youse wuz skeert uv me "));
     ASSERT_TRUE(Answer(line, "to Continue", " "));
   }
-  ASSERT_TRUE(Answer(line, " Would you like to see the List of Champions? <Y/N> : ", "n"));
+  // DOCKS's callers are shown DOCKS's own list: this match, not HARBOR's.
+  ASSERT_TRUE(Answer(line, " Would you like to see the List of Champions? <Y/N> : ", "y"));
+  ASSERT_TRUE(line.WaitFor("to Continue"));
+  screen.FeedNew(line.Output());
+  EXPECT_NE(screen.FindRow("[DOCKS]"), 0) << screen.Text();
+  EXPECT_EQ(screen.FindRow("SLAB [HARBOR]"), 0) << screen.Text();
+  line.Mark();
+  line.Send(" ");
   ASSERT_TRUE(line.WaitFor("Thank you for using "));
   screen.FeedNew(line.Output());
-  EXPECT_NE(screen.Text().find("Harbor BBS"), std::string::npos) << screen.Text();
+  EXPECT_NE(screen.FindRow("Please wait while The Docks reloads."), 0) << screen.Text();
   ASSERT_TRUE(server.WaitUntilNoDoorRuns()) << server.Log();
 
-  // The player is HARBOR's; the league's files show the tag; nothing else
+  // The player is DOCKS's; the league's files show the tag; nothing else
   // is written (no drop file, no error log).
-  EXPECT_EQ(folder.Read("USERS/HARBOR/JOHNSMIT.USR"), "\"Hammer\",\"25\",\"185\",\"5' 11\"\"\r\n");
+  EXPECT_EQ(folder.Read("USERS/DOCKS/JOHNSMIT.USR"), "\"Hammer\",\"25\",\"185\",\"5' 11\"\"\r\n");
   std::map<std::string, std::string> files = FolderFiles(folder.path());
   EXPECT_EQ(files.count("USERS/JOHNSMIT.USR"), 0u);
   EXPECT_EQ(files.count("VANTOR.ERR"), 0u) << files["VANTOR.ERR"];
-  EXPECT_NE(folder.Read("CHAMPS.ASC").find("HAMMER [HARBOR]"), std::string::npos);
-  EXPECT_NE(folder.Read("CHAMPS-HARBOR.ASC").find("HAMMER [HARBOR]"), std::string::npos);
-  EXPECT_EQ(folder.Read("LASTCHMP.DAT").find("Hammer [HARBOR]") == 0, won);
-  EXPECT_EQ(folder.Read("SLAMBO.LOG").rfind("\"John Smith [HARBOR]\",0,\"", 0), 0u)
+  const std::string league = folder.Read("CHAMPS.ASC");
+  EXPECT_NE(league.find("SLAB [HARBOR]"), std::string::npos) << league;
+  EXPECT_NE(league.find("HAMMER [DOCKS]"), std::string::npos) << league;
+  const std::string own = folder.Read("CHAMPS-DOCKS.ASC");
+  EXPECT_NE(own.find("HAMMER [DOCKS]"), std::string::npos) << own;
+  EXPECT_EQ(own.find("[HARBOR]"), std::string::npos) << own;
+  EXPECT_EQ(folder.Read("LASTCHMP.DAT").find("Hammer [DOCKS]") == 0, won);
+  EXPECT_EQ(folder.Read("SLAMBO.LOG").rfind("\"John Smith [DOCKS]\",0,\"", 0), 0u)
       << folder.Read("SLAMBO.LOG");
 }
 
@@ -242,15 +256,10 @@ TEST_F(RloginServerTest, AThousandGarbageConnections) {
     for (PtyEnd& connection : batch) connection.Close();
     ASSERT_TRUE(server.WaitUntilNoDoorRuns(60)) << server.Log();
   }
-  EXPECT_EQ(FolderFiles(folder.path()), before);
   // A door ran for each and refused it in one line of the log.
-  const std::string log = server.Log();
-  int refusals = 0;
-  for (size_t at = log.find("slambo: connection refused: "); at != std::string::npos;
-       at = log.find("slambo: connection refused: ", at + 1)) {
-    ++refusals;
-  }
-  EXPECT_EQ(refusals, kConnections);
+  EXPECT_EQ(server.WaitForLogLines("slambo: connection refused: ", kConnections), kConnections);
+  EXPECT_TRUE(server.WaitUntilNoDoorRuns()) << server.Log();
+  EXPECT_EQ(FolderFiles(folder.path()), before);
 }
 
 }  // namespace

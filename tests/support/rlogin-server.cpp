@@ -59,7 +59,7 @@ std::string ReadFile(const std::string& path) {
 RloginServer::RloginServer(const ScratchDirectory& folder, const std::string& config) {
   folder.Write("server.cfg", config);
   char logTemplate[] = "/tmp/rlogin-server-log-XXXXXX";
-  int logFd = mkstemp(logTemplate);
+  int logFd = mkostemp(logTemplate, O_APPEND);  // the doors write their lines at once
   if (logFd < 0) throw std::runtime_error("mkstemp");
   logPath_ = logTemplate;
 
@@ -186,6 +186,17 @@ bool RloginServer::WaitUntilNoDoorRuns(double seconds) const {
 }
 
 std::string RloginServer::Log() const { return ReadFile(logPath_); }
+
+int RloginServer::WaitForLogLines(const std::string& text, int count, double seconds) const {
+  const double deadline = Now() + seconds;
+  for (;;) {
+    const std::string log = Log();
+    int found = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+    if (found >= count || Now() > deadline) return found;
+    SleepSeconds(0.05);
+  }
+}
 
 std::map<std::string, std::string> FolderFiles(const std::string& folder) {
   std::map<std::string, std::string> files;

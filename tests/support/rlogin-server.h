@@ -42,6 +42,9 @@ class RloginServer {
   bool WaitUntilNoDoorRuns(double seconds = 20) const;
   // Everything the listener and the doors wrote on standard error.
   std::string Log() const;
+  // Waits until `text` is in the log `count` times (up to `seconds`: the
+  // listener may still be accepting); how many times it is.
+  int WaitForLogLines(const std::string& text, int count, double seconds = 60) const;
 
  private:
   pid_t pid_ = -1;
