@@ -316,4 +316,44 @@ TEST_F(ChampionTest, TwoNodesAtOnce) {
   }
 }
 
+// A door server's caller: names in the league's files with the BBS tag,
+// and the BBS's own lists beside the league's.
+struct OwnListRow {
+  int line;
+  const char* rule;
+  std::string listPath;
+  std::string ownPath;
+};
+
+const std::vector<OwnListRow> kOwnListRows = {
+    {__LINE__, "the tag before the extension", "CHAMPS.ANS", "CHAMPS-HARBOR.ANS"},
+    {__LINE__, "a list in a folder", "lists/champs.asc", "lists/champs-HARBOR.asc"},
+    {__LINE__, "a dot in the folder is no extension", "my.lists/CHAMPS", "my.lists/CHAMPS-HARBOR"},
+    {__LINE__, "DOS separators count too", "my.lists\\CHAMPS", "my.lists\\CHAMPS-HARBOR"},
+};
+
+TEST_F(ChampionTest, OwnListPathPutsTheTagBeforeTheExtension) {
+  door.bbsTag = "HARBOR";
+  for (const OwnListRow& row : kOwnListRows) {
+    SCOPED_TRACE(row.line);
+    SCOPED_TRACE(row.rule);
+    EXPECT_EQ(OwnListPath(row.listPath), row.ownPath);
+  }
+  door.bbsTag.clear();
+  EXPECT_EQ(OwnListPath("CHAMPS.ANS"), "CHAMPS.ANS");  // a BBS's door has one list
+}
+
+TEST_F(ChampionTest, ADoorServersMatchGoesToTheLeagueAndTheBbsList) {
+  door.bbsTag = "HARBOR";
+  Finish("Hammer", true, 500, 120);
+  AddChampionEntry();
+  for (const char* list : {"CHAMPS.ASC", "CHAMPS-HARBOR.ASC"}) {
+    SCOPED_TRACE(list);
+    EXPECT_NE(ReadWholeFile(list).find("HAMMER [HARBOR] defeated Tiny Mountain"), std::string::npos);
+  }
+  EXPECT_EQ(LeagueName("Hammer"), "Hammer [HARBOR]");
+  door.bbsTag.clear();
+  EXPECT_EQ(LeagueName("Hammer"), "Hammer");
+}
+
 }  // namespace
