@@ -32,9 +32,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "core/core.h"
-#include "dropfiles/dropfiles.h"
+#include <vantor/console.h>
+#include <vantor/core.h>
+#include <vantor/dropfiles.h>
+
+namespace vantor {
 
 DoorServerSettings doorServer;
 
@@ -340,3 +342,5 @@ void StartServerCall() {
   SerialSetLineName(kServerPort, "stdio");
   SerialSetRlogin(kServerPort, true);
 }
+
+}  // namespace vantor

@@ -24,7 +24,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
+namespace vantor {
 
 namespace {
 
@@ -171,3 +173,5 @@ std::string RloginPeerText() {
   }
   return " from " + std::string(address) + " port " + std::to_string(port);
 }
+
+}  // namespace vantor

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
-#include "platform/platform.h"
+#include <vantor/core.h>
+#include <vantor/platform.h>
+#include <vantor/testing.h>
+
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 
