@@ -55,7 +55,7 @@ demo: deps
 	./scripts/demo.sh $(BUILD)
 
 bench: build
-	for b in $(BUILD)/bench/*-bench; do $$b; done
+	for b in $(BUILD)/bench/*-bench; do $$b || exit 1; done
 
 # The Debian packages (slambo, and libvantor-dev for door authors), checked
 # by lintian when it is installed (required by `make test`, which runs this

@@ -1,15 +1,26 @@
-// What a door costs at the limit, beside a reference door in C that does the
-// same with one poll() (reference-door.c), run interleaved in one run: idle
-// wake-ups and system calls, system calls and round trips per echoed key,
-// exec to the first byte, peak memory, the writes of a screen file, and many
-// nodes on two cores. Prints the table with the ratios and whether each goal
-// is met; it asserts nothing. System calls are counted by strace when it is
-// installed (otherwise those rows say n/a).
+// What the game costs at the limit, beside a reference door in C that does
+// the same with one poll() (reference-door.c), and the framework's test door
+// as a second column: exec to the first byte and to the title (timed from a
+// small C launcher with posix_spawn), CPU to the prompt, system calls from
+// exec to the probe, a start on a board of many players, the writes of the
+// title, idle wake-ups and system calls, round trips and system calls per
+// echoed key, peak memory, and many nodes on two cores. The game waits at
+// its alias prompt, as a new caller would; the others at their name prompt.
+// Every row runs the doors interleaved in one run. Prints the table with the
+// ratios and whether each goal is met; it asserts nothing. System calls are
+// counted by strace when it is installed (otherwise those rows say n/a).
 //
-//   door-limits-bench [idle seconds (61)] [node counts (1,250)] [keys per node (50)]
+//   door-limits-bench [--idle SECONDS (120)] [--nodes COUNTS (1,250)]
+//                     [--keys PER-NODE (50)] [--players COUNT (10000)]
+//                     [--starts PAIRS (31)] [--cpus LIST]
+//
+// It runs on the processors it is given (taskset, or --cpus 4-7,9): the
+// nodes get the first two, the benchmark itself the others (all of them
+// when there are only two).
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +40,7 @@
 
 #include <vantor/platform.h>
 
+#include "support/program-run.h"
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
@@ -153,61 +165,126 @@ void Discard(int fd) {
   }
 }
 
+// The three doors measured: the game, the reference, the test door.
+enum class Door { Game, Reference, Test };
+
+// How a caller takes a door from its probe to the prompt it then waits at:
+// each text and the key sent on it, the prompt, and where the echo of a key
+// typed there goes (the cursor and the colour before the character).
+struct Script {
+  std::vector<std::pair<std::string, std::string>> steps;
+  std::string titleEnd;  // the last text of the title screen
+  std::string prompt;
+  std::string echoAt;
+};
+
+const std::string kProbe = "\x1b[6n";
+const std::string kProbeReply = "\x1b[1;1R";
+
+Script ScriptOf(Door door) {
+  if (door == Door::Game) {
+    return {{{kProbe, kProbeReply},
+             {"to Exit", "\r"},
+             {"<Q>uit) ", "N"},
+             {"<y/N> : ", "N"},
+             {"ALIAS? (y/N) ", "Y"}},
+            "to Exit",
+            "Please enter your ALIAS : ",
+            "\x1b[7;27f\x1b[1;37;40m"};
+  }
+  return {{{kProbe, kProbeReply}}, "Your name: ", "Your name: ", "\x1b[2;12f\x1b[1;37;40m"};
+}
+
 // The key number `n` and its echo: letters and Backspaces in turn, so the
 // echo stays at one place however many keys are typed.
 std::string Key(int n) { return n % 2 == 0 ? std::string(1, char('a' + (n / 2) % 26)) : "\b"; }
-std::string Echo(int n) {
-  return n % 2 == 0 ? "\x1b[2;12f\x1b[1;37;40m" + Key(n) : "\b \b";
+std::string Echo(const Script& script, int n) { return n % 2 == 0 ? script.echoAt + Key(n) : "\b \b"; }
+
+// A game folder: the shipped screens and comments, DOOR.SYS and slambo.cfg
+// (plays not logged, level 10 to play).
+void MakeGameFolder(const std::string& folder) {
+  MakeDirectory(folder);
+  for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
+    WriteWholeFile(folder + "/" + name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
+  }
+  WriteWholeFile(folder + "/COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
+  WriteWholeFile(folder + "/slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+                                                     "CHAMPS.ASC", "N", "0", "10", "Y"}));
+  WriteWholeFile(folder + "/DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
 }
 
 struct Setup {
   ScratchDirectory scratch;
   std::string title;
-  Setup() {
-    scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+  std::string game;   // the game's folder
+  std::string board;  // the game's folder on a board of many players
+  std::string test;   // the test door's folder
+  explicit Setup(int players) {
     title = ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/SLAMBO.ANS");
     scratch.Write("SLAMBO.ANS", title);
+    game = scratch.path() + "/game";
+    MakeGameFolder(game);
+    test = scratch.path() + "/test";
+    MakeDirectory(test);
+    WriteWholeFile(test + "/DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+    WriteWholeFile(test + "/slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
+    // Players who have played (a player file each) and as many
+    // configuration files of other nodes and doors beside the game's.
+    board = scratch.path() + "/board";
+    MakeGameFolder(board);
+    MakeDirectory(board + "/USERS");
+    const std::string config = ReadWholeFile(board + "/slambo.cfg");
+    for (int i = 0; i < players; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "P%07d", i);
+      WriteWholeFile(board + "/USERS/" + key + ".USR", "\"Player " + std::to_string(i) + "\",\"25\",\"185\",\"6'\"\r\n");
+      WriteWholeFile(board + "/NODE" + std::to_string(i) + ".CFG", config);
+    }
   }
+  const std::string& Folder(Door door) const { return door == Door::Test ? test : game; }
 };
 
-// Ours (the framework's test door) or the reference, on a pty line, with or
-// without a sysop's terminal named for it.
-DoorLaunch Launch(Setup& setup, bool ours, bool sysop) {
+// A door on a pty line, with or without a sysop's terminal named for it.
+DoorLaunch Launch(const Setup& setup, Door door, bool sysop) {
   DoorLaunch launch;
-  if (ours) {
-    launch = TestDoorLaunch(setup.scratch, "DOOR.SYS");
-  } else {
+  if (door == Door::Reference) {
     launch.program = REFERENCE_DOOR_BIN;
     launch.arguments = {setup.scratch.path() + "/SLAMBO.ANS"};
     launch.directory = setup.scratch.path();
+  } else {
+    launch.program = door == Door::Game ? SLAMBO_BIN : TEST_DOOR_BIN;
+    launch.arguments = {"slambo.cfg"};
+    launch.directory = setup.Folder(door);
   }
   launch.line = DoorLaunch::Line::Com1Device;
   launch.sysopTerminal = sysop;
   return launch;
 }
 
-// A door started and answered up to its prompt.
+// A door started and taken to its prompt.
 struct Node {
+  Script script;
   std::unique_ptr<DoorProcess> door;
   std::string buffer;
-  double firstByteSeconds = 0;
   bool ok = false;
   int keys = 0;
-  Node(Setup& setup, bool ours, bool sysop) {
-    auto start = Clock::now();
-    door = std::make_unique<DoorProcess>(Launch(setup, ours, sysop));
+  Node(const Setup& setup, Door kind, bool sysop) : script(ScriptOf(kind)) {
+    door = std::make_unique<DoorProcess>(Launch(setup, kind, sysop));
     int fd = door->caller().fd();
-    if (!ReadUntil(fd, buffer, "\x1b[6n", 10)) return;
-    firstByteSeconds = SecondsSince(start);
-    door->caller().Send("\x1b[1;1R");
-    ok = ReadUntil(fd, buffer, "Your name: ", 10);
+    for (const auto& [text, key] : script.steps) {
+      if (!ReadUntil(fd, buffer, text, 10)) return;
+      Discard(door->sysop().fd());
+      door->caller().Send(key);
+    }
+    ok = ReadUntil(fd, buffer, script.prompt, 10);
+    Discard(door->sysop().fd());
   }
   // One key to its echo, in seconds (-1: no echo).
   double Type() {
     int fd = door->caller().fd();
     auto sent = Clock::now();
     door->caller().Send(Key(keys));
-    bool echoed = ReadUntil(fd, buffer, Echo(keys));
+    bool echoed = ReadUntil(fd, buffer, Echo(script, keys));
     ++keys;
     Discard(door->sysop().fd());
     return echoed ? SecondsSince(sent) : -1;
@@ -223,13 +300,15 @@ double Percentile(std::vector<double> values, double p) {
 
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
-// One row of the table.
+// One row of the table: the game, the reference, their ratio, the goal, and
+// the test door where it says something.
 struct Row {
   std::string what;
   std::string ours;
   std::string reference;
   std::string ratio;
   std::string goal;
+  std::string test = "";
 };
 std::vector<Row> rows;
 
@@ -241,13 +320,241 @@ std::string Number(double value, const char* format = "%.2f") {
 
 std::string Verdict(bool met, const std::string& goal) { return (met ? "met: " : "NOT met: ") + goal; }
 
-// Idle: two windows, the first counting wake-ups untouched, the second
-// counting system calls under strace.
-void MeasureIdle(Setup& setup, double seconds, bool strace) {
+// ---------------------------------------------------------------------------
+// Start-up, from the launcher
+
+// One start timed by the launcher in `folder`: the first byte and then each
+// text of the script (microseconds since the spawn and of CPU); empty when
+// one was lost.
+struct StartTimes {
+  std::vector<double> elapsedUs;
+  std::vector<double> cpuUs;
+};
+
+StartTimes TimeStart(const Setup& setup, Door door, const std::string& folder) {
+  Script script = ScriptOf(door);
+  std::vector<std::string> arguments = {folder};
+  if (door == Door::Reference) {
+    arguments.insert(arguments.end(), {REFERENCE_DOOR_BIN, setup.scratch.path() + "/SLAMBO.ANS"});
+  } else {
+    arguments.insert(arguments.end(), {door == Door::Game ? SLAMBO_BIN : TEST_DOOR_BIN, "slambo.cfg"});
+  }
+  arguments.push_back("--");
+  for (const auto& [text, key] : script.steps) arguments.insert(arguments.end(), {text, key});
+  arguments.push_back(script.prompt);
+  ProgramRun run = RunProgram(START_TIMER_BIN, arguments);
+  StartTimes times;
+  std::istringstream in(run.out);
+  for (double elapsed = 0, cpu = 0; in >> elapsed >> cpu;) {
+    times.elapsedUs.push_back(elapsed);
+    times.cpuUs.push_back(cpu);
+  }
+  if (times.elapsedUs.size() != script.steps.size() + 2) times = {};
+  return times;
+}
+
+// The figures of one door's starts: exec to the first byte, to the end of
+// the title, and the CPU to the prompt, in ms.
+struct StartFigures {
+  std::vector<double> firstByte, title, cpuToPrompt;
+  int lost = 0;
+  void Add(const Script& script, const StartTimes& times) {
+    if (times.elapsedUs.empty()) {
+      ++lost;
+      return;
+    }
+    firstByte.push_back(times.elapsedUs[0] / 1000);
+    // The title has ended when the text after it came (the reference and
+    // the test door send their prompt with it).
+    size_t titleAt = 1;
+    while (titleAt < script.steps.size() && script.steps[titleAt - 1].first != script.titleEnd) ++titleAt;
+    if (script.steps[titleAt - 1].first != script.titleEnd) titleAt = script.steps.size() + 1;
+    title.push_back(times.elapsedUs[titleAt] / 1000);
+    cpuToPrompt.push_back(times.cpuUs.back() / 1000);
+  }
+};
+
+// Starts of the game, the reference and the test door in turn, the order
+// turned round every round; each ratio is the median of the rounds' ratios.
+void MeasureStart(const Setup& setup, int rounds) {
+  const Door doors[] = {Door::Game, Door::Reference, Door::Test};
+  StartFigures figures[3];
+  std::vector<double> ratios[3];  // first byte, title, CPU: the game over the reference
+  for (int round = 0; round < rounds; ++round) {
+    StartTimes times[3];
+    for (int k = 0; k < 3; ++k) {
+      int d = round % 2 == 0 ? k : 2 - k;
+      times[d] = TimeStart(setup, doors[d], setup.Folder(doors[d]));
+      figures[d].Add(ScriptOf(doors[d]), times[d]);
+    }
+    if (times[0].elapsedUs.empty() || times[1].elapsedUs.empty()) continue;
+    ratios[0].push_back(figures[0].firstByte.back() / figures[1].firstByte.back());
+    ratios[1].push_back(figures[0].title.back() / figures[1].title.back());
+    ratios[2].push_back(figures[0].cpuToPrompt.back() / figures[1].cpuToPrompt.back());
+  }
+  double firstByte = Median(ratios[0]);
+  rows.push_back({"exec to first byte on the line, ms", Number(Median(figures[0].firstByte)),
+                  Number(Median(figures[1].firstByte)), Number(firstByte),
+                  Verdict(firstByte <= 1.05, "at most 1.05"), Number(Median(figures[2].firstByte))});
+  rows.push_back({"exec to the title on the line (the game: its last line), ms", Number(Median(figures[0].title)),
+                  Number(Median(figures[1].title)), Number(Median(ratios[1])), "-",
+                  Number(Median(figures[2].title))});
+  rows.push_back({"CPU from exec to the prompt (the game: its alias prompt), ms",
+                  Number(Median(figures[0].cpuToPrompt), "%.3f"), Number(Median(figures[1].cpuToPrompt), "%.3f"),
+                  Number(Median(ratios[2])), "-", Number(Median(figures[2].cpuToPrompt), "%.3f")});
+  int lost = figures[0].lost + figures[1].lost + figures[2].lost;
+  if (lost > 0) rows.push_back({"starts that did not reach the prompt", std::to_string(lost), "", "", "NOT met: none"});
+}
+
+// The game on a board of many players and as many configuration files
+// beside its own, against the same game on an empty board, in turn.
+void MeasureBoard(const Setup& setup, int players, int rounds) {
+  StartFigures empty;
+  StartFigures board;
+  std::vector<double> titleRatios, cpuRatios;
+  Script script = ScriptOf(Door::Game);
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      bool onBoard = (round + k) % 2 == 1;
+      (onBoard ? board : empty).Add(script, TimeStart(setup, Door::Game, onBoard ? setup.board : setup.game));
+    }
+    if (board.title.size() != empty.title.size() || board.title.empty()) continue;
+    titleRatios.push_back(board.title.back() / empty.title.back());
+    cpuRatios.push_back(board.cpuToPrompt.back() / empty.cpuToPrompt.back());
+  }
+  std::string at = " with " + std::to_string(players) + " players and " + std::to_string(players) +
+                   " configuration files (ours: the board; reference: an empty folder)";
+  double title = Median(titleRatios);
+  double cpu = Median(cpuRatios);
+  rows.push_back({"game: exec to the title, ms" + at, Number(Median(board.title)), Number(Median(empty.title)),
+                  Number(title), Verdict(title <= 1.1, "at most 1.1")});
+  rows.push_back({"game: CPU from exec to the alias prompt, ms" + at, Number(Median(board.cpuToPrompt), "%.3f"),
+                  Number(Median(empty.cpuToPrompt), "%.3f"), Number(cpu), Verdict(cpu <= 1.1, "at most 1.1")});
+}
+
+// ---------------------------------------------------------------------------
+// Under strace, from exec
+
+// One start under strace to the prompt: the calls up to the probe's write
+// (the execve counted), up to the prompt, and the writes to the line from
+// the probe's reply to the prompt.
+struct TracedStart {
+  long toProbe = -1;
+  long toPrompt = -1;
+  long titleWrites = -1;
+};
+
+TracedStart TraceStart(const Setup& setup, Door door) {
+  static int runs = 0;
+  std::string trace = setup.scratch.path() + "/start-" + std::to_string(runs++) + ".strace";
+  DoorLaunch launch = Launch(setup, door, false);
+  std::vector<std::string> arguments = {"-qq", "-s", "1000000", "-e", "signal=none", "-o", trace, launch.program};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  launch.program = "/usr/bin/strace";
+  launch.arguments = arguments;
+  Script script = ScriptOf(door);
+  TracedStart result;
+  {
+    DoorProcess process(launch);
+    std::string buffer;
+    for (const auto& [text, key] : script.steps) {
+      if (!ReadUntil(process.caller().fd(), buffer, text, 10)) return result;
+      process.caller().Send(key);
+    }
+    if (!ReadUntil(process.caller().fd(), buffer, script.prompt, 10)) return result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // The prompt's write is the last write to the line before the door was
+  // killed; the title's writes come after the read of the probe's reply.
+  std::ifstream in(trace);
+  std::vector<std::string> calls;
+  for (std::string row; std::getline(in, row);) {
+    if (!row.empty() && row[0] != '+' && row.find("resumed>") == std::string::npos) calls.push_back(row);
+  }
+  std::string lineFd;
+  long lastLineWrite = -1;
+  long replyRead = -1;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string& row = calls[i];
+    bool write = row.rfind("write(", 0) == 0;
+    std::string fd = row.substr(row.find('(') + 1, row.find(',') - row.find('(') - 1);
+    if (lineFd.empty() && write && row.find("\\33[6n") != std::string::npos) {
+      lineFd = fd;
+      result.toProbe = long(i) + 1;
+      continue;
+    }
+    if (lineFd.empty() || fd != lineFd) continue;
+    if (replyRead < 0 && row.rfind("read(", 0) == 0 && row.find("\\33[1;1R") != std::string::npos) replyRead = long(i);
+    if (write) lastLineWrite = long(i);
+  }
+  result.toPrompt = lastLineWrite + 1;
+  // The title's writes: from the probe's reply to the write with its end.
+  long writes = 0;
+  std::string end = door == Door::Game ? "to Exit" : "Your name: ";
+  for (long i = replyRead + 1; replyRead >= 0 && i < long(calls.size()); ++i) {
+    const std::string& row = calls[size_t(i)];
+    if (row.rfind("write(" + lineFd + ",", 0) != 0) continue;
+    ++writes;
+    if (row.find(end) != std::string::npos) break;
+  }
+  result.titleWrites = replyRead >= 0 ? writes : -1;
+  return result;
+}
+
+void MeasureTraced(const Setup& setup, bool strace) {
+  if (!strace) {
+    rows.push_back({"system calls from exec to the probe", "n/a", "n/a", "-", "strace not installed"});
+    return;
+  }
+  // Three of each in turn; the fewest counts (a start never makes fewer).
+  TracedStart best[3];
+  const Door doors[] = {Door::Game, Door::Reference, Door::Test};
+  for (int round = 0; round < 3; ++round) {
+    for (int d = 0; d < 3; ++d) {
+      TracedStart traced = TraceStart(setup, doors[d]);
+      auto fewer = [](long& kept, long now) {
+        if (now >= 0 && (kept < 0 || now < kept)) kept = now;
+      };
+      fewer(best[d].toProbe, traced.toProbe);
+      fewer(best[d].toPrompt, traced.toPrompt);
+      fewer(best[d].titleWrites, traced.titleWrites);
+    }
+  }
+  rows.push_back({"system calls from exec to the probe", std::to_string(best[0].toProbe),
+                  std::to_string(best[1].toProbe), Number(double(best[0].toProbe) / double(best[1].toProbe)),
+                  Verdict(best[0].toProbe >= 0 && best[0].toProbe <= 30, "at most 30"),
+                  std::to_string(best[2].toProbe)});
+  rows.push_back({"system calls from exec to the prompt (the game: its alias prompt)",
+                  std::to_string(best[0].toPrompt), std::to_string(best[1].toPrompt),
+                  Number(double(best[0].toPrompt) / double(best[1].toPrompt)), "-", std::to_string(best[2].toPrompt)});
+  rows.push_back({"writes from the probe's reply to the title's end (2 kB screen file)",
+                  std::to_string(best[0].titleWrites), std::to_string(best[1].titleWrites),
+                  Number(double(best[0].titleWrites) / double(best[1].titleWrites), "%.0f"),
+                  Verdict(best[0].titleWrites == 1, "one write for the page"), std::to_string(best[2].titleWrites)});
+}
+
+// ---------------------------------------------------------------------------
+// Idle and echo
+
+// Six nodes: the game, the reference and the test door, each without and
+// with a sysop's terminal (index 3 * terminal + door).
+std::vector<std::unique_ptr<Node>> SixNodes(const Setup& setup) {
   std::vector<std::unique_ptr<Node>> nodes;
   for (bool sysop : {false, true}) {
-    for (bool ours : {true, false}) nodes.push_back(std::make_unique<Node>(setup, ours, sysop));
+    for (Door door : {Door::Game, Door::Reference, Door::Test}) nodes.push_back(std::make_unique<Node>(setup, door, sysop));
   }
+  return nodes;
+}
+
+// "no terminal / terminal" for door `d` of six figures.
+std::string Pair(const std::vector<double>& values, int d, const char* format) {
+  return Number(values[size_t(d)], format) + " / " + Number(values[size_t(d) + 3], format);
+}
+
+// Idle: two windows, the first counting wake-ups untouched, the second
+// counting system calls under strace.
+void MeasureIdle(const Setup& setup, double seconds, bool strace) {
+  std::vector<std::unique_ptr<Node>> nodes = SixNodes(setup);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto& node : nodes) Discard(node->door->sysop().fd());
   std::vector<long> before;
@@ -273,44 +580,41 @@ void MeasureIdle(Setup& setup, double seconds, bool strace) {
     }
   }
   for (auto& node : nodes) Discard(node->door->sysop().fd());
-  // nodes: ours, reference without a terminal, then with one.
-  rows.push_back({"idle wake-ups per second, no sysop terminal / sysop terminal",
-                  Number(wakes[0], "%.3f") + " / " + Number(wakes[2], "%.3f"),
-                  Number(wakes[1], "%.3f") + " / " + Number(wakes[3], "%.3f"), "-",
-                  Verdict(std::max(wakes[0], wakes[2]) <= 0.05, "at most 0.05")});
+  std::string window = " (" + Number(seconds, "%.0f") + " s)";
+  rows.push_back({"idle wake-ups per second, no sysop terminal / sysop terminal" + window, Pair(wakes, 0, "%.3f"),
+                  Pair(wakes, 1, "%.3f"), "-", Verdict(std::max(wakes[0], wakes[3]) <= 0.05, "at most 0.05"),
+                  Pair(wakes, 2, "%.3f")});
   if (strace) {
-    rows.push_back({"idle system calls per second, no sysop terminal / sysop terminal",
-                    Number(calls[0], "%.3f") + " / " + Number(calls[2], "%.3f"),
-                    Number(calls[1], "%.3f") + " / " + Number(calls[3], "%.3f"), "-",
+    rows.push_back({"idle system calls per second, no sysop terminal / sysop terminal" + window,
+                    Pair(calls, 0, "%.3f"), Pair(calls, 1, "%.3f"), "-",
                     Verdict(calls[0] <= std::max(wakes[0], 1 / 30.0) * 12 &&
-                                calls[2] <= std::max(wakes[2], 1 / 30.0) * 12,
-                            "none between wake-ups (at most 12 per wake-up, for its tick)")});
+                                calls[3] <= std::max(wakes[3], 1 / 30.0) * 12,
+                            "none between wake-ups (at most 12 per wake-up, for its tick)"),
+                    Pair(calls, 2, "%.3f")});
   } else {
     rows.push_back({"idle system calls per second", "n/a", "n/a", "-", "strace not installed"});
   }
 }
 
-// Echo: round trips interleaved key by key over the four doors, then the
+// Echo: round trips interleaved key by key over the six doors, then the
 // system calls of a run of keys under strace, and the peak memory.
-void MeasureEcho(Setup& setup, int keys, bool strace) {
-  std::vector<std::unique_ptr<Node>> nodes;
-  for (bool sysop : {false, true}) {
-    for (bool ours : {true, false}) nodes.push_back(std::make_unique<Node>(setup, ours, sysop));
-  }
+void MeasureEcho(const Setup& setup, int keys, bool strace) {
+  std::vector<std::unique_ptr<Node>> nodes = SixNodes(setup);
   // Three rounds of keys interleaved door by door; each figure is the
   // median of the rounds' figures, each ratio the median of their ratios.
   constexpr int kRounds = 3;
   auto p99 = [](std::vector<double> values) { return Percentile(std::move(values), 0.99); };
   using Figure = double (*)(std::vector<double>);
   const std::pair<const char*, Figure> figures[] = {{"p50", Median}, {"p99", p99}};
-  // [figure][door] per round, and [figure][with terminal] ratios per round.
-  std::vector<double> perRound[2][4];
+  // [figure][node] per round, and [figure][with terminal] ratios per round.
+  std::vector<double> perRound[2][6];
   std::vector<double> ratios[2][2];
   int lost = 0;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<std::vector<double>> trips(nodes.size());
     for (int key = 0; key < keys; ++key) {
-      for (size_t i = 0; i < nodes.size(); ++i) {
+      for (size_t k = 0; k < nodes.size(); ++k) {
+        size_t i = (key + round) % 2 == 0 ? k : nodes.size() - 1 - k;
         double trip = nodes[i]->Type();
         if (trip < 0) {
           ++lost;
@@ -321,17 +625,17 @@ void MeasureEcho(Setup& setup, int keys, bool strace) {
     }
     for (int f = 0; f < 2; ++f) {
       for (size_t i = 0; i < nodes.size(); ++i) perRound[f][i].push_back(figures[f].second(trips[i]));
-      for (int t = 0; t < 2; ++t) ratios[f][t].push_back(perRound[f][2 * t].back() / perRound[f][2 * t + 1].back());
+      for (int t = 0; t < 2; ++t) ratios[f][t].push_back(perRound[f][3 * t].back() / perRound[f][3 * t + 1].back());
     }
   }
   for (int f = 0; f < 2; ++f) {
+    std::vector<double> medians;
+    for (auto& values : perRound[f]) medians.push_back(Median(values));
     double ratio0 = Median(ratios[f][0]);
     double ratio1 = Median(ratios[f][1]);
     rows.push_back({std::string("echo ") + figures[f].first + ", us, no sysop terminal / sysop terminal",
-                    Number(Median(perRound[f][0]), "%.0f") + " / " + Number(Median(perRound[f][2]), "%.0f"),
-                    Number(Median(perRound[f][1]), "%.0f") + " / " + Number(Median(perRound[f][3]), "%.0f"),
-                    Number(ratio0) + " / " + Number(ratio1),
-                    Verdict(ratio0 <= 1.1 && ratio1 <= 1.1, "at most 1.1")});
+                    Pair(medians, 0, "%.0f"), Pair(medians, 1, "%.0f"), Number(ratio0) + " / " + Number(ratio1),
+                    Verdict(ratio0 <= 1.1 && ratio1 <= 1.1, "at most 1.1"), Pair(medians, 2, "%.0f")});
   }
   if (lost > 0) rows.push_back({"echoes missing or wrong", std::to_string(lost), "", "", "NOT met: none"});
 
@@ -339,112 +643,29 @@ void MeasureEcho(Setup& setup, int keys, bool strace) {
     constexpr int kCountedKeys = 100;
     std::vector<double> perKey;
     for (size_t i = 0; i < nodes.size(); ++i) {
-      SyscallCounter counter(nodes[i]->door->pid(),
-                             setup.scratch.path() + "/echo-" + std::to_string(i) + ".strace");
+      SyscallCounter counter(nodes[i]->door->pid(), setup.scratch.path() + "/echo-" + std::to_string(i) + ".strace");
       for (int key = 0; key < kCountedKeys; ++key) nodes[i]->Type();
       counter.Stop();
       perKey.push_back(double(counter.Calls()) / kCountedKeys);
     }
     double r0 = perKey[0] / perKey[1];
-    double r1 = perKey[2] / perKey[3];
-    rows.push_back({"system calls per echoed key, no sysop terminal / sysop terminal",
-                    Number(perKey[0], "%.1f") + " / " + Number(perKey[2], "%.1f"),
-                    Number(perKey[1], "%.1f") + " / " + Number(perKey[3], "%.1f"),
-                    Number(r0, "%.1f") + " / " + Number(r1, "%.1f"),
-                    Verdict(r0 <= 2 && r1 <= 2, "at most 2")});
+    double r1 = perKey[3] / perKey[4];
+    rows.push_back({"system calls per echoed key, no sysop terminal / sysop terminal", Pair(perKey, 0, "%.1f"),
+                    Pair(perKey, 1, "%.1f"), Number(r0, "%.1f") + " / " + Number(r1, "%.1f"),
+                    Verdict(r0 <= 2 && r1 <= 2, "at most 2"), Pair(perKey, 2, "%.1f")});
   } else {
     rows.push_back({"system calls per echoed key", "n/a", "n/a", "-", "strace not installed"});
   }
-  double oursMb = double(StatusField(nodes[0]->door->pid(), "VmHWM")) / 1024;
-  double refMb = double(StatusField(nodes[1]->door->pid(), "VmHWM")) / 1024;
-  rows.push_back({"peak RSS (VmHWM), MB", Number(oursMb, "%.1f"), Number(refMb, "%.1f"),
-                  Number(oursMb / refMb, "%.1f"), Verdict(oursMb <= 2, "at most 2 MB")});
+  double mb[3];
+  for (int d = 0; d < 3; ++d) mb[d] = double(StatusField(nodes[size_t(d)]->door->pid(), "VmHWM")) / 1024;
+  rows.push_back({"peak RSS (VmHWM), MB", Number(mb[0], "%.1f"), Number(mb[1], "%.1f"), Number(mb[0] / mb[1], "%.1f"),
+                  Verdict(mb[0] <= 2, "at most 2 MB"), Number(mb[2], "%.1f")});
 }
 
-// Exec to the probe on the line, ours and the reference in turn; the
-// median of the pairs' ratios.
-void MeasureStart(Setup& setup, int rounds) {
-  std::vector<double> ours;
-  std::vector<double> ref;
-  std::vector<double> ratios;
-  for (int round = 0; round < rounds; ++round) {
-    Node a(setup, true, false);
-    Node b(setup, false, false);
-    ours.push_back(a.firstByteSeconds * 1000);
-    ref.push_back(b.firstByteSeconds * 1000);
-    ratios.push_back(a.firstByteSeconds / b.firstByteSeconds);
-  }
-  double ratio = Median(ratios);
-  rows.push_back({"exec to first byte on the line, ms", Number(Median(ours)), Number(Median(ref)),
-                  Number(ratio), Verdict(ratio <= 1.3, "at most 1.3")});
-}
+// ---------------------------------------------------------------------------
+// Many nodes
 
-// The game's title screen file (2 kB): writes on the line from the probe's
-// reply to the prompt, under strace from exec.
-long TitleWrites(Setup& setup, bool ours) {
-  std::string trace = setup.scratch.path() + (ours ? "/title-ours.strace" : "/title-ref.strace");
-  DoorLaunch launch;
-  std::string program;
-  std::vector<std::string> arguments;
-  if (ours) {
-    const std::string game = setup.scratch.path() + "/game";
-    MakeDirectory(game);
-    for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
-      WriteWholeFile(game + "/" + name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
-    }
-    WriteWholeFile(game + "/COMMENT.DAT",
-                   ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-    WriteWholeFile(game + "/slambo.cfg", "DOOR.SYS\r\nHarbor BBS\r\nSam\r\nSysop\r\nCHAMPS.ANS\r\n"
-                                         "CHAMPS.ASC\r\nN\r\n0\r\n10\r\nY\r\n");
-    WriteWholeFile(game + "/DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
-    launch.directory = game;
-    program = SLAMBO_BIN;
-    arguments = {"slambo.cfg"};
-  } else {
-    launch.directory = setup.scratch.path();
-    program = REFERENCE_DOOR_BIN;
-    arguments = {setup.scratch.path() + "/SLAMBO.ANS"};
-  }
-  launch.program = "/usr/bin/strace";
-  launch.arguments = {"-qq", "-e", "trace=write", "-e", "signal=none", "-o", trace, program};
-  launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
-  launch.line = DoorLaunch::Line::Com1Device;
-  DoorProcess door(launch);
-  std::string buffer;
-  if (!ReadUntil(door.caller().fd(), buffer, "\x1b[6n", 10)) return -1;
-  door.caller().Send("\x1b[1;1R");
-  if (!ReadUntil(door.caller().fd(), buffer, ours ? "to Exit" : "Your name: ", 10)) return -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // The writes to the descriptor the probe went to, after the probe.
-  std::ifstream in(trace);
-  std::string row;
-  std::string lineFd;
-  long writes = 0;
-  while (std::getline(in, row)) {
-    if (row.rfind("write(", 0) != 0) continue;
-    std::string fd = row.substr(6, row.find(',') - 6);
-    if (lineFd.empty()) {
-      if (row.find("\\33[6n") != std::string::npos) lineFd = fd;
-      continue;
-    }
-    if (fd == lineFd) ++writes;
-  }
-  return writes;
-}
-
-void MeasureTitle(Setup& setup, bool strace) {
-  if (!strace) {
-    rows.push_back({"writes for the 2 kB title screen file", "n/a", "n/a", "-", "strace not installed"});
-    return;
-  }
-  long ours = TitleWrites(setup, true);
-  long ref = TitleWrites(setup, false);
-  rows.push_back({"writes from the probe's reply to the title's prompt (2 kB screen file)",
-                  std::to_string(ours), std::to_string(ref), Number(double(ours) / double(ref), "%.0f"),
-                  Verdict(ours >= 1 && ours <= 1, "one write for the page")});
-}
-
-// Many nodes on processors 0 and 1, each typed at 5 keys per second.
+// Many nodes on two processors, each typed at 5 keys per second.
 struct ManyNodes {
   double p99Ms = 0;
   double cpuMsPerSecond = 0;  // per node
@@ -453,16 +674,12 @@ struct ManyNodes {
   int typed = 0;
 };
 
-ManyNodes MeasureNodes(Setup& setup, bool ours, int count, int keysEach) {
+ManyNodes MeasureNodes(const Setup& setup, Door door, int count, int keysEach, const cpu_set_t& cores) {
   ManyNodes result;
   std::vector<std::unique_ptr<Node>> nodes;
-  cpu_set_t two;
-  CPU_ZERO(&two);
-  CPU_SET(0, &two);
-  CPU_SET(1, &two);
   for (int i = 0; i < count; ++i) {
-    nodes.push_back(std::make_unique<Node>(setup, ours, false));
-    sched_setaffinity(nodes.back()->door->pid(), sizeof two, &two);
+    nodes.push_back(std::make_unique<Node>(setup, door, false));
+    sched_setaffinity(nodes.back()->door->pid(), sizeof cores, &cores);
     if (!nodes.back()->ok) ++result.wrong;
   }
   constexpr double kKeySeconds = 0.2;
@@ -498,7 +715,7 @@ ManyNodes MeasureNodes(Setup& setup, bool ours, int count, int keysEach) {
       ssize_t got = read(fds[i].fd, bytes, sizeof bytes);
       if (got <= 0) continue;
       node.buffer.append(bytes, size_t(got));
-      std::string echo = Echo(node.keys);
+      std::string echo = Echo(node.script, node.keys);
       if (node.buffer.size() < echo.size()) continue;
       if (node.buffer.compare(0, echo.size(), echo) != 0) ++result.wrong;
       trips.push_back(SecondsSince(sent[i]) * 1000);
@@ -522,66 +739,150 @@ ManyNodes MeasureNodes(Setup& setup, bool ours, int count, int keysEach) {
   return result;
 }
 
-std::vector<int> NodeCounts(const char* text) {
+// Each count runs the three doors in turn, the order turned round from one
+// count to the next.
+void MeasureManyNodes(const Setup& setup, const std::vector<int>& counts, int keysEach, const cpu_set_t& cores,
+                      const std::string& coreNames) {
+  for (size_t c = 0; c < counts.size(); ++c) {
+    int count = counts[c];
+    std::fprintf(stderr, "%d nodes...\n", count);
+    const Door doors[] = {Door::Game, Door::Reference, Door::Test};
+    ManyNodes result[3];
+    for (int k = 0; k < 3; ++k) {
+      int d = c % 2 == 0 ? k : 2 - k;
+      result[d] = MeasureNodes(setup, doors[d], count, keysEach, cores);
+    }
+    const ManyNodes& ours = result[0];
+    const ManyNodes& ref = result[1];
+    const ManyNodes& test = result[2];
+    std::string at = " at " + std::to_string(count) + " nodes on cores " + coreNames + ", 5 keys/s each";
+    // The goals are set for 250 nodes; the other counts show how it grows.
+    bool judged = count == 250;
+    std::string wrong = " (" + std::to_string(ours.wrong) + " wrong)";
+    rows.push_back({"echo p99, ms" + at, Number(ours.p99Ms), Number(ref.p99Ms), Number(ours.p99Ms / ref.p99Ms),
+                    judged ? Verdict(ours.p99Ms < 5 && ours.wrong == 0, "under 5 ms, nothing lost or reordered" + wrong)
+                           : Verdict(ours.wrong == 0, "nothing lost or reordered" + wrong),
+                    Number(test.p99Ms)});
+    double ratio = ours.cpuMsPerSecond / ref.cpuMsPerSecond;
+    rows.push_back({"CPU per node, ms/s" + at, Number(ours.cpuMsPerSecond, "%.3f"), Number(ref.cpuMsPerSecond, "%.3f"),
+                    Number(ratio), judged ? Verdict(ratio <= 1.05, "at most 1.05") : "-",
+                    Number(test.cpuMsPerSecond, "%.3f")});
+    double pss = ours.pssKb / ref.pssKb;
+    rows.push_back({"memory per node (PSS), kB" + at, Number(ours.pssKb, "%.0f"), Number(ref.pssKb, "%.0f"),
+                    Number(pss), judged ? Verdict(pss <= 1.1, "at most 1.1") : "-", Number(test.pssKb, "%.0f")});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Options and processors
+
+std::vector<int> NumberList(const std::string& text) {
   std::vector<int> counts;
   std::istringstream in(text);
   for (std::string item; std::getline(in, item, ',');) counts.push_back(std::atoi(item.c_str()));
   return counts;
 }
 
+// "0-3,8" as a set of processors; false when it names none.
+bool ParseCpuList(const std::string& text, cpu_set_t& set) {
+  CPU_ZERO(&set);
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    size_t dash = item.find('-');
+    int first = std::atoi(item.substr(0, dash).c_str());
+    int last = dash == std::string::npos ? first : std::atoi(item.substr(dash + 1).c_str());
+    for (int cpu = first; cpu <= last && cpu < CPU_SETSIZE; ++cpu) CPU_SET(cpu, &set);
+  }
+  return CPU_COUNT(&set) > 0;
+}
+
+std::string CpuNames(const cpu_set_t& set) {
+  std::string names;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) names += (names.empty() ? "" : ",") + std::to_string(cpu);
+  }
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  double idleSeconds = argc > 1 ? std::atof(argv[1]) : 61;
-  std::vector<int> nodeCounts = NodeCounts(argc > 2 ? argv[2] : "1,250");
-  int keysEach = argc > 3 ? std::atoi(argv[3]) : 50;
+  double idleSeconds = 120;
+  std::vector<int> nodeCounts = {1, 250};
+  int keysEach = 50;
+  int players = 10000;
+  int startPairs = 31;
+  cpu_set_t given;
+  sched_getaffinity(0, sizeof given, &given);
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string option = argv[i];
+    std::string value = argv[i + 1];
+    if (option == "--idle") {
+      idleSeconds = std::atof(value.c_str());
+    } else if (option == "--nodes") {
+      nodeCounts = NumberList(value);
+    } else if (option == "--keys") {
+      keysEach = std::atoi(value.c_str());
+    } else if (option == "--players") {
+      players = std::atoi(value.c_str());
+    } else if (option == "--starts") {
+      startPairs = std::atoi(value.c_str());
+    } else if (option == "--cpus" && ParseCpuList(value, given)) {
+    } else {
+      std::fprintf(stderr, "door-limits-bench: unknown option %s %s\n", option.c_str(), value.c_str());
+      return 2;
+    }
+  }
+  if (argc % 2 == 0) {
+    std::fprintf(stderr, "door-limits-bench: %s wants a value\n", argv[argc - 1]);
+    return 2;
+  }
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
   signal(SIGPIPE, SIG_IGN);
-  // The benchmark keeps off the two processors the nodes get.
+  // The nodes get the first two processors given, the benchmark the rest.
+  cpu_set_t nodeCores;
   cpu_set_t rest;
+  CPU_ZERO(&nodeCores);
   CPU_ZERO(&rest);
-  long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  for (long cpu = 2; cpu < processors; ++cpu) CPU_SET(cpu, &rest);
-  if (processors > 2) sched_setaffinity(0, sizeof rest, &rest);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &given)) continue;
+    if (CPU_COUNT(&nodeCores) < 2) {
+      CPU_SET(cpu, &nodeCores);
+    } else {
+      CPU_SET(cpu, &rest);
+    }
+  }
+  if (sched_setaffinity(0, sizeof(cpu_set_t), CPU_COUNT(&rest) > 0 ? &rest : &given) != 0) {
+    std::fprintf(stderr, "door-limits-bench: cannot run on processors %s\n", CpuNames(given).c_str());
+    return 2;
+  }
+  std::fprintf(stderr, "nodes on processors %s, the benchmark on %s\n", CpuNames(nodeCores).c_str(),
+               CpuNames(CPU_COUNT(&rest) > 0 ? rest : given).c_str());
 
   bool strace = HaveStrace();
-  Setup setup;
+  std::fprintf(stderr, "a board of %d players...\n", players);
+  Setup setup(players);
+  // The start-up rows run the doors on the nodes' processors, as nodes run.
+  sched_setaffinity(0, sizeof nodeCores, &nodeCores);
   std::fprintf(stderr, "start-up...\n");
-  MeasureStart(setup, 31);
-  std::fprintf(stderr, "title...\n");
-  MeasureTitle(setup, strace);
+  MeasureStart(setup, startPairs);
+  MeasureBoard(setup, players, startPairs);
+  sched_setaffinity(0, sizeof(cpu_set_t), CPU_COUNT(&rest) > 0 ? &rest : &given);
+  std::fprintf(stderr, "system calls from exec...\n");
+  MeasureTraced(setup, strace);
   std::fprintf(stderr, "echo...\n");
   MeasureEcho(setup, 300, strace);
   std::fprintf(stderr, "idle (%.0f s twice)...\n", idleSeconds);
   MeasureIdle(setup, idleSeconds, strace);
-  for (int count : nodeCounts) {
-    std::fprintf(stderr, "%d nodes...\n", count);
-    ManyNodes ours = MeasureNodes(setup, true, count, keysEach);
-    ManyNodes ref = MeasureNodes(setup, false, count, keysEach);
-    std::string at = " at " + std::to_string(count) + " nodes on 2 cores, 5 keys/s each";
-    // The goals are set for 250 nodes; the other counts show how it grows.
-    bool judged = count == 250;
-    std::string wrong = " (" + std::to_string(ours.wrong) + " wrong)";
-    rows.push_back({"echo p99, ms" + at, Number(ours.p99Ms), Number(ref.p99Ms),
-                    Number(ours.p99Ms / ref.p99Ms),
-                    judged ? Verdict(ours.p99Ms < 5 && ours.wrong == 0,
-                                     "under 5 ms, nothing lost or reordered" + wrong)
-                           : Verdict(ours.wrong == 0, "nothing lost or reordered" + wrong)});
-    double ratio = ours.cpuMsPerSecond / ref.cpuMsPerSecond;
-    rows.push_back({"CPU per node, ms/s" + at, Number(ours.cpuMsPerSecond, "%.3f"),
-                    Number(ref.cpuMsPerSecond, "%.3f"), Number(ratio),
-                    judged ? Verdict(ratio <= 1.3, "at most 1.3") : "-"});
-    rows.push_back({"memory per node (PSS), kB" + at, Number(ours.pssKb, "%.0f"),
-                    Number(ref.pssKb, "%.0f"), Number(ours.pssKb / ref.pssKb), "-"});
-  }
+  MeasureManyNodes(setup, nodeCounts, keysEach, nodeCores, CpuNames(nodeCores));
 
-  std::printf("| | ours | reference | ratio | goal |\n|---|---|---|---|---|\n");
+  std::printf("| | game | reference | ratio | goal | test door |\n|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {
-    std::printf("| %s | %s | %s | %s | %s |\n", row.what.c_str(), row.ours.c_str(),
-                row.reference.c_str(), row.ratio.c_str(), row.goal.c_str());
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", row.what.c_str(), row.ours.c_str(), row.reference.c_str(),
+                row.ratio.c_str(), row.goal.c_str(), row.test.c_str());
   }
   return 0;
 }

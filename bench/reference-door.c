@@ -1,8 +1,9 @@
 /* The yardstick for the door benchmark: a door at the limit, in plain C. It
  * opens the caller's line (VANTOR_COM1, else stdio) and the sysop's terminal
  * (VANTOR_CONSOLE names it) in raw mode, sends the ANSI probe and waits for
- * its reply, sends the title (the file argv[1]) and a prompt in one write,
- * then echoes every key as the framework's GetInput does (the cursor, the
+ * its reply, sends the title (the file argv[1]) and a prompt in one write
+ * to the line and one to the sysop's terminal (which mirrors the caller's
+ * screen, as the framework's does), then echoes every key as the framework's GetInput does (the cursor, the
  * colour, the character; Backspace erases), on the line and the terminal,
  * in one poll() that wakes only for bytes or a 30-second tick. */
 #include <fcntl.h>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   if (file >= 0) length = (int)read(file, out, sizeof out - 64);
   length += sprintf(out + length, "\x1b[2;1f\x1b[1;32;40mYour name: ");
   write(sendFd, out, (size_t)length);
+  if (sysop >= 0) write(sysop, out, (size_t)length);
   for (;;) {
     if (poll(ready, sysop >= 0 ? 2 : 1, 30000) == 0) continue; /* the tick */
     if (ready[1].revents != 0 && read(sysop, in, sizeof in) <= 0) ready[1].fd = -1;
