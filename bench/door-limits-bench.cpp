@@ -12,8 +12,12 @@
 //
 //   door-limits-bench [--idle SECONDS (120)] [--nodes COUNTS (1,250)]
 //                     [--keys PER-NODE (50)] [--players COUNT (10000)]
-//                     [--starts PAIRS (31)] [--cpus LIST]
+//                     [--starts PAIRS (31)] [--cpus LIST] [--game PROGRAM]
 //
+//                     [--rows start,board,traced,echo,idle,nodes (all)]
+//
+// --game measures another build of the game (an older one, to compare);
+// --rows runs only the rows named (a quick look at one change).
 // It runs on the processors it is given (taskset, or --cpus 4-7,9): the
 // nodes get the first two, the benchmark itself the others (all of them
 // when there are only two).
@@ -178,6 +182,9 @@ struct Script {
   std::string echoAt;
 };
 
+// The game measured: the one built beside the benchmark unless --game names another.
+std::string gameProgram = SLAMBO_BIN;
+
 const std::string kProbe = "\x1b[6n";
 const std::string kProbeReply = "\x1b[1;1R";
 
@@ -240,6 +247,10 @@ struct Setup {
       WriteWholeFile(board + "/USERS/" + key + ".USR", "\"Player " + std::to_string(i) + "\",\"25\",\"185\",\"6'\"\r\n");
       WriteWholeFile(board + "/NODE" + std::to_string(i) + ".CFG", config);
     }
+    // Folders last changed a minute ago, as on a board between two calls.
+    timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    utimensat(AT_FDCWD, board.c_str(), then, 0);
+    utimensat(AT_FDCWD, (board + "/USERS").c_str(), then, 0);
   }
   const std::string& Folder(Door door) const { return door == Door::Test ? test : game; }
 };
@@ -252,7 +263,7 @@ DoorLaunch Launch(const Setup& setup, Door door, bool sysop) {
     launch.arguments = {setup.scratch.path() + "/SLAMBO.ANS"};
     launch.directory = setup.scratch.path();
   } else {
-    launch.program = door == Door::Game ? SLAMBO_BIN : TEST_DOOR_BIN;
+    launch.program = door == Door::Game ? gameProgram : TEST_DOOR_BIN;
     launch.arguments = {"slambo.cfg"};
     launch.directory = setup.Folder(door);
   }
@@ -337,7 +348,7 @@ StartTimes TimeStart(const Setup& setup, Door door, const std::string& folder) {
   if (door == Door::Reference) {
     arguments.insert(arguments.end(), {REFERENCE_DOOR_BIN, setup.scratch.path() + "/SLAMBO.ANS"});
   } else {
-    arguments.insert(arguments.end(), {door == Door::Game ? SLAMBO_BIN : TEST_DOOR_BIN, "slambo.cfg"});
+    arguments.insert(arguments.end(), {door == Door::Game ? gameProgram : TEST_DOOR_BIN, "slambo.cfg"});
   }
   arguments.push_back("--");
   for (const auto& [text, key] : script.steps) arguments.insert(arguments.end(), {text, key});
@@ -812,6 +823,7 @@ int main(int argc, char** argv) {
   int keysEach = 50;
   int players = 10000;
   int startPairs = 31;
+  std::string only = "start,board,traced,echo,idle,nodes";
   cpu_set_t given;
   sched_getaffinity(0, sizeof given, &given);
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -827,6 +839,10 @@ int main(int argc, char** argv) {
       players = std::atoi(value.c_str());
     } else if (option == "--starts") {
       startPairs = std::atoi(value.c_str());
+    } else if (option == "--rows") {
+      only = value;
+    } else if (option == "--game") {
+      gameProgram = value;
     } else if (option == "--cpus" && ParseCpuList(value, given)) {
     } else {
       std::fprintf(stderr, "door-limits-bench: unknown option %s %s\n", option.c_str(), value.c_str());
@@ -864,20 +880,21 @@ int main(int argc, char** argv) {
 
   bool strace = HaveStrace();
   std::fprintf(stderr, "a board of %d players...\n", players);
-  Setup setup(players);
+  Setup setup(only.find("board") == std::string::npos ? 0 : players);
   // The start-up rows run the doors on the nodes' processors, as nodes run.
   sched_setaffinity(0, sizeof nodeCores, &nodeCores);
+  auto runs = [&only](const std::string& row) { return ("," + only + ",").find("," + row + ",") != std::string::npos; };
   std::fprintf(stderr, "start-up...\n");
-  MeasureStart(setup, startPairs);
-  MeasureBoard(setup, players, startPairs);
+  if (runs("start")) MeasureStart(setup, startPairs);
+  if (runs("board")) MeasureBoard(setup, players, startPairs);
   sched_setaffinity(0, sizeof(cpu_set_t), CPU_COUNT(&rest) > 0 ? &rest : &given);
   std::fprintf(stderr, "system calls from exec...\n");
-  MeasureTraced(setup, strace);
+  if (runs("traced")) MeasureTraced(setup, strace);
   std::fprintf(stderr, "echo...\n");
-  MeasureEcho(setup, 300, strace);
+  if (runs("echo")) MeasureEcho(setup, 300, strace);
   std::fprintf(stderr, "idle (%.0f s twice)...\n", idleSeconds);
-  MeasureIdle(setup, idleSeconds, strace);
-  MeasureManyNodes(setup, nodeCounts, keysEach, nodeCores, CpuNames(nodeCores));
+  if (runs("idle")) MeasureIdle(setup, idleSeconds, strace);
+  if (runs("nodes")) MeasureManyNodes(setup, nodeCounts, keysEach, nodeCores, CpuNames(nodeCores));
 
   std::printf("| | game | reference | ratio | goal | test door |\n|---|---|---|---|---|---|\n");
   for (const Row& row : rows) {

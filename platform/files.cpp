@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <vantor/platform-testing.h>
@@ -164,6 +166,35 @@ void LockExclusive(int fd, const std::string& path) {
 // ASCII letters folded to lower case; DOS folded no others in file names.
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
+// True when the directory entry exists (a dangling link counts).
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The names of a folder that hold a lower-case ASCII letter, as read once
+// (a name in capitals alone is found by its spelling, see FindIgnoringCase).
+struct FolderListing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed{};  // the folder's st_mtim when it was read
+  bool current = false;
+  std::vector<std::string> names;
+};
+
+// The folders already read in this run, by the path they were named by.
+std::unordered_map<std::string, FolderListing>& FolderListings() {
+  static std::unordered_map<std::string, FolderListing> listings;
+  return listings;
+}
+
+bool HasLowerCase(std::string_view name) {
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+
 // Equal but for the letter case of ASCII letters.
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -173,25 +204,58 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// True when the directory entry exists (a dangling link counts).
-bool EntryExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// The entry of `directory` that matches `name` ignoring case, "" when none;
-// of several, the first in byte order, so the choice never varies.
-std::string FindIgnoringCase(const std::string& directory, const std::string& name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return "";
-  std::string best;
+// True when a folder last changed at `changed` can have changed again
+// unseen by a reading at `read`: the file system's clock moves in steps, so
+// a name made in the same step as the reading leaves st_mtim as it was.
+// Only a folder that had been still for a second before it was read keeps
+// its listing.
+bool MayChangeUnseen(const timespec& changed, const timespec& read) { return changed.tv_sec + 1 >= read.tv_sec; }
+
+// The listing of `key`, read anew unless the one kept is still true to the
+// folder whose stat is `info`; nullptr when the folder cannot be read.
+const FolderListing* ListingOf(const std::string& key, const struct stat& info) {
+  FolderListing& listing = FolderListings()[key];
+  if (listing.current && listing.device == info.st_dev && listing.inode == info.st_ino &&
+      SameTime(listing.changed, info.st_mtim)) {
+    return &listing;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  listing = FolderListing{};
+  DIR* dir = opendir(key.c_str());
+  if (dir == nullptr) return nullptr;
   while (dirent* entry = readdir(dir)) {
-    std::string_view candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
-    }
+    if (HasLowerCase(entry->d_name)) listing.names.emplace_back(entry->d_name);
   }
   closedir(dir);
+  listing.device = info.st_dev;
+  listing.inode = info.st_ino;
+  listing.changed = info.st_mtim;
+  listing.current = !MayChangeUnseen(info.st_mtim, now);
+  return &listing;
+}
+
+// The entry of `directory` ("" for the working directory, whose stat is
+// `info`) that matches `name` ignoring case, "" when none; of several, the
+// first in byte order, so the choice never varies. Capitals come before
+// small letters, so the name in capitals, when it is there, is that first
+// one and found without reading the folder. Otherwise the folder is read,
+// once in a run: its listing is kept while its change time shows that
+// nothing was added, removed or renamed in it since, so a board of many
+// players costs one reading of USERS however many names are looked up there.
+std::string FindIgnoringCase(const std::string& directory, const std::string& name, const struct stat& info) {
+  const std::string key = directory.empty() ? "." : directory;
+  std::string capitals = name;
+  for (char& c : capitals) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  if (capitals != name && EntryExists(key + "/" + capitals)) return capitals;
+  const FolderListing* listing = ListingOf(key, info);
+  if (listing == nullptr) return "";
+  std::string best;
+  for (const std::string& candidate : listing->names) {
+    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
   return best;
 }
 
@@ -229,8 +293,10 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-// "\" as separator, a drive letter dropped, then each missing component
-// matched against its directory ignoring case.
+// "\" as separator, a drive letter dropped, then the name as spelled; on a
+// miss, the last name matched ignoring case in its folder as spelled, and
+// only when that folder is missing too, each missing component matched
+// against its directory ignoring case.
 std::string ResolvePath(std::string_view name) {
   std::string path(name);
   for (char& c : path) {
@@ -240,6 +306,21 @@ std::string ResolvePath(std::string_view name) {
                      FoldCase(path[0]) >= 'a' && FoldCase(path[0]) <= 'z';
   if (driveLetter) path.erase(0, 2);
   if (path.empty() || EntryExists(path)) return path;
+
+  // The usual miss: a file not there (yet), or there in another letter
+  // case, in a folder that is there as spelled.
+  size_t lastSlash = path.find_last_of('/');
+  std::string last = lastSlash == std::string::npos ? path : path.substr(lastSlash + 1);
+  bool plain = !last.empty() && last != "." && last != ".." && path.find("//") == std::string::npos;
+  if (plain) {
+    std::string folder = lastSlash == std::string::npos ? "" : path.substr(0, lastSlash == 0 ? 1 : lastSlash);
+    struct stat info {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::string match = FindIgnoringCase(folder, last, info);
+      if (match.empty()) return path;
+      return (folder.empty() ? "" : folder == "/" ? "/" : folder + "/") + match;
+    }
+  }
 
   std::string resolved = path[0] == '/' ? "/" : "";
   bool matching = true;  // after the first miss the rest stays as spelled
@@ -253,7 +334,11 @@ std::string ResolvePath(std::string_view name) {
     std::string prefix = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
     std::string candidate = prefix + component;
     if (matching && !EntryExists(candidate)) {
-      std::string match = FindIgnoringCase(resolved, component);
+      struct stat info {};
+      std::string match;
+      if (stat(resolved.empty() ? "." : resolved.c_str(), &info) == 0) {
+        match = FindIgnoringCase(resolved, component, info);
+      }
       if (match.empty()) {
         matching = false;
       } else {

@@ -84,6 +84,54 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentIgnoringCase) {
   }
 }
 
+// A folder's mtime set `age` seconds back (0: left as it is); gives the time set.
+timespec SetFolderAge(const std::string& folder, int age) {
+  struct stat info {};
+  stat(folder.c_str(), &info);
+  timespec when = info.st_mtim;
+  if (age > 0) when = timespec{time(nullptr) - age, 0};
+  timespec times[2] = {when, when};
+  utimensat(AT_FDCWD, folder.c_str(), times, 0);
+  return when;
+}
+
+struct ChangedFolderCase {
+  int line;
+  const char* rule;
+  int age;           // seconds since the folder last changed when it is read
+  bool sameStep;     // the change leaves the folder's mtime as it was
+  std::string add;   // a name made after the reading ("" for none)
+  bool removeOld;    // Old.dat removed after the reading
+  std::string name;  // then looked up
+  std::string resolved;
+};
+
+// A folder read for one name is not read again for the next while it is
+// unchanged; a name added or removed since is seen all the same.
+TEST_F(FilesTest, ResolvePathSeesAFolderAsItIsNow) {
+  const ChangedFolderCase cases[] = {
+      {__LINE__, "a name added since", 3600, false, "New.dat", false, "NEW.dat", "New.dat"},
+      {__LINE__, "a name removed since", 3600, false, "", true, "OLD.dat", "OLD.dat"},
+      {__LINE__, "a name added in the clock step of the reading", 0, true, "New.dat", false, "NEW.dat", "New.dat"},
+      {__LINE__, "a name added since in capitals", 3600, false, "NEW.DAT", false, "New.dat", "NEW.DAT"},
+  };
+  int folderNumber = 0;
+  for (const ChangedFolderCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    const std::string folder = "Folder" + std::to_string(folderNumber++);
+    scratch.Write(folder + "/Old.dat", "");
+    timespec when = SetFolderAge(folder, row.age);
+    ASSERT_EQ(ResolvePath(folder + "/old.DAT"), folder + "/Old.dat");
+    if (!row.add.empty()) scratch.Write(folder + "/" + row.add, "");
+    if (row.removeOld) RemoveFile(folder + "/Old.dat");
+    if (row.sameStep) {
+      timespec times[2] = {when, when};
+      utimensat(AT_FDCWD, folder.c_str(), times, 0);
+    }
+    EXPECT_EQ(ResolvePath(folder + "/" + row.name), folder + "/" + row.resolved);
+  }
+}
+
 struct SplitCase {
   int line;
   const char* rule;
