@@ -23,6 +23,7 @@ struct SerialLine {
   int outFd = -1;
   bool ownsFd = false;       // a device we opened, closed by SerialClose
   bool modem = false;        // TIOCMGET works: DCD and DTR are real
+  bool tty = false;          // a terminal (tcgetattr works)
   bool carrierLost = false;
   bool stalled = false;      // the last send was cut short: the line took nothing
   bool telnet = false;       // a telnet call's raw socket

@@ -301,27 +301,33 @@ void OpenDescriptorLine(int port, int flowKind) {
     line.ownsFd = true;
   }
 
-  if (isatty(line.inFd)) {
+  termios mode{};
+  line.tty = tcgetattr(line.inFd, &mode) == 0;
+  if (line.tty) {
+    // A pty slave has no modem lines (TIOCMGET answers ENOTTY), so one
+    // named by its /dev/pts name is not asked.
     int status = 0;
-    line.modem = ioctl(line.inFd, TIOCMGET, &status) == 0;
-    termios mode{};
-    if (tcgetattr(line.inFd, &mode) == 0) {
-      saved.ttyFd = line.inFd;
-      saved.mode = mode;
-      // A device we open we also close, and its last close must not drop
-      // DTR (a port reset, the door's end): it goes back without HUPCL.
-      if (line.ownsFd) saved.mode.c_cflag &= ~tcflag_t(HUPCL);
-      termios raw = RawMode(mode, flowKind, line.modem);
-      tcsetattr(line.inFd, TCSANOW, &raw);
-    }
+    bool ptySlave = line.ownsFd && name.rfind("/dev/pts/", 0) == 0;
+    line.modem = !ptySlave && ioctl(line.inFd, TIOCMGET, &status) == 0;
+    saved.ttyFd = line.inFd;
+    saved.mode = mode;
+    // A device we open we also close, and its last close must not drop
+    // DTR (a port reset, the door's end): it goes back without HUPCL.
+    if (line.ownsFd) saved.mode.c_cflag &= ~tcflag_t(HUPCL);
+    termios raw = RawMode(mode, flowKind, line.modem);
+    tcsetattr(line.inFd, TCSANOW, &raw);
   }
   struct stat file {};
   line.telnet = LineIsTelnet(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
   auto rlogin = rloginPorts.find(port);
   line.rlogin = rlogin != rloginPorts.end() && rlogin->second;
   if (line.rlogin) line.telnet = false;
-  MakeNonBlocking(line.inFd);
-  MakeNonBlocking(line.outFd);
+  // A device we open is opened without blocking and closed by us; only an
+  // inherited descriptor is switched, and switched back at the end.
+  if (!line.ownsFd) {
+    MakeNonBlocking(line.inFd);
+    MakeNonBlocking(line.outFd);
+  }
   if (!exitHookInstalled) {
     std::atexit(RestoreAtExit);
     exitHookInstalled = true;
@@ -428,7 +434,7 @@ int SerialReadByte() {
 void SerialFlushInput() {
   SerialPoll();
   line.received.clear();
-  if (line.kind == LineKind::Descriptor && isatty(line.inFd)) tcflush(line.inFd, TCIFLUSH);
+  if (line.kind == LineKind::Descriptor && line.tty) tcflush(line.inFd, TCIFLUSH);
 }
 
 // Lost on DCD down, hang-up, end of file, a write error or a signal; a port
