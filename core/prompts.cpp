@@ -64,8 +64,8 @@ void ShowAnsiLine(const std::string& line) {
 
 // ShowFile's steps, inside the core's trap.
 void RunShowFile(std::string_view fileName, int pauseAtEnd) {
-  std::string name = Trim(fileName);
-  if (FileMissing(name) == -1) {
+  const std::string path = ResolvePath(Trim(fileName));
+  if (!PathExists(path)) {
     NewLines(1);
     ShowText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
     WaitSeconds(2);
@@ -73,7 +73,7 @@ void RunShowFile(std::string_view fileName, int pauseAtEnd) {
   }
   ClearScreen();
   int counter = 1;
-  for (const std::string& line : ReadTextLines(ResolvePath(name), kNoLineLimit)) {
+  for (const std::string& line : ReadTextLines(path, kNoLineLimit)) {
     if (IsAnsiLine(line)) {
       ShowAnsiLine(line);
       if (!EndsInEscape(line)) ++counter;

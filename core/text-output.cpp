@@ -285,8 +285,10 @@ void DetectAnsi() {
     std::string received;
     size_t replyEnd = std::string::npos;
     for (;;) {
+      // What has come is taken, and the line is not read again for a
+      // reply already in.
       SerialPoll();
-      while (SerialBytesWaiting() > 0) received += char(SerialReadByte());
+      for (int waiting = SerialBytesWaiting(); waiting > 0; --waiting) received += char(SerialReadByte());
       replyEnd = CompleteReplyEnd(received);
       if (replyEnd != std::string::npos || SerialCarrierLost()) break;
       double elapsed = MonotonicSeconds() - start;

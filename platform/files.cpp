@@ -152,6 +152,7 @@ std::string ReadAllFrom(int fd, const std::string& path) {
     if (got == 0) break;
     contents.append(buffer, size_t(got));
     at += off_t(got);
+    if (size_t(got) < sizeof buffer) break;  // a plain file's end: no read for the 0
   }
   return contents;
 }
@@ -453,6 +454,7 @@ std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLe
     }
     if (got == 0) break;
     splitter.Feed(std::string_view(buffer, size_t(got)));
+    if (size_t(got) < sizeof buffer) break;  // a plain file's end: no read for the 0
   }
   return splitter.Finish();
 }
