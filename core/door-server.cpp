@@ -27,7 +27,8 @@
 // The server's log is standard error (the journal); nothing meant for the
 // sysop goes to the connection. A start-up that is malformed or too long
 // ends the connection with one log line and nothing sent; a tag that is not
-// let in gets one line on the connection and one in the log.
+// let in gets one line on the connection and one in the log; a caller let
+// in has one log line too.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -331,6 +332,8 @@ void StartServerCall() {
                      WhoForLog(who) + ")" + RloginPeerText());
   }
 
+  // One line per caller let in, for the sysop who wants to know who came from where.
+  PrintProgramError("caller " + WhoForLog(who) + RloginPeerText());
   door.serverCall = true;
   door.bbsTag = tag != nullptr ? tag->tag : "";
   door.ownLeague = tag != nullptr && tag->ownLeague;

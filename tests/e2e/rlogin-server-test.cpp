@@ -121,6 +121,8 @@ TEST_F(RloginServerTest, WholeGameOverRlogin) {
   screen.FeedNew(line.Output());
   EXPECT_NE(screen.FindRow("Please wait while The Docks reloads."), 0) << screen.Text();
   ASSERT_TRUE(server.WaitUntilNoDoorRuns()) << server.Log();
+  EXPECT_NE(server.Log().find("slambo: caller [DOCKS]John Smith from 127.0.0.1 port "),
+            std::string::npos) << server.Log();
 
   // The player is DOCKS's; the league's files show the tag; nothing else
   // is written (no drop file, no error log).
