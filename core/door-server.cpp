@@ -201,6 +201,10 @@ ServerCaller CallerOfStartUp(const RloginStartUp& startUp) {
     }
     result.tag = server.substr(1, close - 1);
     result.name = Trim(server.substr(close + 1));
+    if (result.tag.empty()) {
+      result.problem = "the server user \"" + server + "\" has an empty [TAG]";
+      return result;
+    }
   } else {
     result.name = Trim(startUp.clientUser);
   }
