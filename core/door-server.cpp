@@ -113,7 +113,8 @@ bool ParseBounded(std::string_view text, int64_t low, int64_t high, int64_t& val
 
 // The configuration's problem on line `line`: a run-time error naming it.
 [[noreturn]] void ThrowConfigProblem(size_t line, const std::string& reason) {
-  ThrowFileProblem(kErrSyntaxError, door.configFilePath, reason, int16_t(line));
+  ThrowFileProblem(kErrSyntaxError, door.configFilePath, "line " + std::to_string(line) + ": " + reason,
+                   int16_t(line));
 }
 
 // A number setting into `target`, or the problem on that line.
@@ -179,6 +180,26 @@ void TakeSetting(size_t line, std::string_view text, ServerTag* tag) {
       }
       tag->ownLeague = LowerCase(value) == "own";
       break;
+  }
+}
+
+// The fields of a settings line as the door reads them: separated by
+// commas, a field that begins with a double quote holding commas up to the
+// next one.
+size_t SettingFieldsOf(std::string_view line) {
+  size_t fields = 0;
+  size_t at = 0;
+  for (;;) {
+    ++fields;
+    while (at < line.size() && line[at] == ' ') ++at;
+    size_t from = at;
+    if (at < line.size() && line[at] == '"') {
+      size_t close = line.find('"', at + 1);
+      from = close == std::string_view::npos ? line.size() : close;
+    }
+    size_t comma = line.find(',', from);
+    if (comma == std::string_view::npos) return fields;
+    at = comma + 1;
   }
 }
 
@@ -301,9 +322,17 @@ void ReadDoorServerConfiguration(const std::string& path) {
     }
     TakeSetting(line, text, tag);
   }
-  if (doorServer.settingLines.empty() && door.settingFieldCount > 0) {
-    ThrowFileProblem(kErrSyntaxError, path, "no settings = line (the door's settings: " +
-                                                  door.settingsText + ")");
+  // The door's own settings are counted now, so that a configuration short
+  // of them stops the door before it answers a connection.
+  size_t fields = 0;
+  for (const std::string& line : doorServer.settingLines) fields += SettingFieldsOf(line);
+  if (fields < size_t(door.settingFieldCount)) {
+    ThrowFileProblem(kErrSyntaxError, path,
+                     (doorServer.settingLines.empty() ? std::string("no settings = line")
+                                                      : "settings = gives " + std::to_string(fields) +
+                                                            " fields") +
+                         ", " + std::to_string(door.settingFieldCount) +
+                         " needed (the door's settings: " + door.settingsText + ")");
   }
 }
 

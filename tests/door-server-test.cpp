@@ -85,7 +85,11 @@ const std::vector<BadConfigRow> kBadConfigRows = {
     {__LINE__, "a tag twice, in two cases", kSettings + "[A]\n[a]\n", "given twice"},
     {__LINE__, "a league of neither kind", kSettings + "[A]\nleague = mine\n", "league is all"},
     {__LINE__, "untagged without a name", kSettings + "untagged =\n", "untagged needs"},
-    {__LINE__, "no settings line", "minutes = 60\n", "no settings = line"},
+    {__LINE__, "no settings line", "minutes = 60\n", "no settings = line, 6 needed"},
+    {__LINE__, "settings short of the door's six", "settings = A.ANS, A.ASC\n",
+     "settings = gives 2 fields, 6 needed (the door's settings: the game's six)"},
+    {__LINE__, "a quoted comma is no separator", "settings = \"A, B.ANS\", A.ASC, Y, 0, 10\n",
+     "settings = gives 5 fields"},
 };
 
 TEST_F(DoorServerTest, RefusesLinesItCannotUse) {

@@ -226,6 +226,19 @@ TEST_F(RloginServerTest, RefusedConnectionsLeaveTheFolderAsItWas) {
   }
 }
 
+TEST_F(RloginServerTest, ABrokenConfigurationAnswersNoConnection) {
+  RloginServer server(folder, "sysop = Sam Sysop\nminutes = lots\n");
+  PtyEnd connection = server.Send(RloginServer::StartUp("harbor", "[HARBOR]John Smith"));
+  shutdown(connection.fd(), SHUT_WR);
+  connection.Drain(5);  // until the door closes its side
+  EXPECT_EQ(connection.Output(), "");  // not even the zero byte
+  ASSERT_TRUE(server.WaitUntilNoDoorRuns()) << server.Log();
+  EXPECT_NE(server.Log().find("slambo: server.cfg (configuration file): line 2: minutes must be a "
+                              "whole number from 1 to 32767"),
+            std::string::npos)
+      << server.Log();
+}
+
 TEST_F(RloginServerTest, HangUpMidGameLeavesWholeFiles) {
   RloginServer server(folder, kServerConfig);
   PtyEnd line = server.Send(RloginServer::StartUp("harbor", "[HARBOR]John Smith"));
