@@ -336,6 +336,21 @@ void ReadDoorServerConfiguration(const std::string& path) {
   }
 }
 
+// The tags and settings in one line, for --check.
+std::string DoorServerSummary() {
+  std::string text = "sysop " + (doorServer.sysopName.empty() ? "(none)" : doorServer.sysopName) +
+                     ", " + std::to_string(doorServer.minutes) + " minutes, level " +
+                     std::to_string(doorServer.securityLevel) + "; tags let in:";
+  for (const ServerTag& tag : doorServer.tags) {
+    text += (&tag == &doorServer.tags.front() ? " " : ", ") + tag.tag + " (" + tag.bbsName +
+            (tag.ownLeague ? ", own league" : "") + ")";
+  }
+  if (doorServer.tags.empty()) text += " none";
+  text += doorServer.untaggedBbsName ? "; untagged callers as " + *doorServer.untaggedBbsName
+                                     : "; untagged callers refused";
+  return text;
+}
+
 // The connection's start-up read and answered, the caller let in or
 // refused, the caller record and the door's configuration filled.
 void StartServerCall() {

@@ -240,4 +240,24 @@ int CheckDoorSetUp() {
   return problems == 0 ? kExitInOrder : kExitFailure;
 }
 
+// The door server's configuration, then the door folder as for a BBS's door.
+int CheckDoorServerSetUp() {
+  problems = 0;
+  const std::string shown = door.configFilePath;
+  try {
+    ReadDoorServerConfiguration(door.configFilePath);
+    ReportOk("server configuration " + shown + ": " + DoorServerSummary());
+    if (doorServer.tags.empty() && !doorServer.untaggedBbsName) {
+      ReportProblem("server configuration " + shown + ": no BBS is let in",
+                    "add a [TAG] section for each BBS you serve, with bbs = its name");
+    }
+  } catch (const RunTimeError& error) {
+    ReportProblem("server configuration " + shown + ": " +
+                      (error.reason.empty() ? std::string(error.what()) : error.reason),
+                  "mend it as README.md shows (\"A door server for many BBSes\")");
+  }
+  CheckDoorFolder();
+  return problems == 0 ? kExitInOrder : kExitFailure;
+}
+
 }  // namespace vantor

@@ -223,7 +223,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   }
   if (commandLine.check) {
     if (door.configFilePath.empty()) EndWithUsageError("--check needs the configuration file");
-    EndProgram(CheckDoorSetUp());
+    EndProgram(commandLine.rlogin ? CheckDoorServerSetUp() : CheckDoorSetUp());
   }
 
   InstallSignalHandlers();
@@ -312,7 +312,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     // terminal nor a drop file's caller can be.
     if (result.localConsole) result.usageError = "--rlogin and --local exclude each other";
     if (result.dropFile) result.usageError = "--rlogin takes no drop file";
-    if (result.check) result.usageError = "--check looks at a door under a BBS, not --rlogin";
   }
   if (result.rlogin && Trim(joined).empty() && result.usageError.empty()) {
     result.usageError = "--rlogin needs the server's configuration file";
@@ -342,7 +341,7 @@ std::string UsageText() {
   const std::string name = ProgramName();
   return "Usage: " + name + " [--local] [--dropfile PATH] CONFIG [/IRQ]\n"
          "       " + name + " --check CONFIG [--dropfile PATH]\n"
-         "       " + name + " --rlogin SERVER-CONFIG\n"
+         "       " + name + " [--check] --rlogin SERVER-CONFIG\n"
          "Runs the door for the caller that the BBS's drop file describes. CONFIG is the door's\n"
          "configuration file; its line 1 names the drop file, whose name gives its kind.\n"
          "\n"

@@ -124,6 +124,7 @@ struct RloginCommandRow {
 
 const std::vector<RloginCommandRow> kRloginCommandRows = {
     {__LINE__, "the server's configuration", {"--rlogin", "server.cfg"}, ""},
+    {__LINE__, "--check looks the server over", {"--check", "--rlogin", "server.cfg"}, ""},
     {__LINE__, "no configuration", {"--rlogin"}, "--rlogin needs the server's configuration file"},
     {__LINE__, "the connection is no sysop's terminal", {"--rlogin", "--local", "s.cfg"},
      "--rlogin and --local exclude each other"},

@@ -15,6 +15,7 @@
 
 #include "support/game-caller.h"
 #include "support/pc-ansi-terminal.h"
+#include "support/program-run.h"
 #include "support/rlogin-server.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
@@ -237,6 +238,40 @@ TEST_F(RloginServerTest, ABrokenConfigurationAnswersNoConnection) {
                               "whole number from 1 to 32767"),
             std::string::npos)
       << server.Log();
+}
+
+// --check --rlogin in the door folder: the configuration and the folder.
+struct ServerCheckRow {
+  int line;
+  const char* comment;
+  std::string config;
+  int status;
+  std::string firstLine;
+};
+
+const std::vector<ServerCheckRow> kServerCheckRows = {
+    {__LINE__, "the tests' configuration", kServerConfig, 0,
+     "OK       server configuration server.cfg: sysop Sam Sysop, 60 minutes, level 20; tags let in: "
+     "HARBOR (Harbor BBS), DOCKS (The Docks, own league); untagged callers refused\n"},
+    {__LINE__, "a line it cannot use", "sysop = Sam Sysop\nminutes = lots\n", 1,
+     "PROBLEM  server configuration server.cfg: line 2: minutes must be a whole number from 1 to "
+     "32767\n"},
+    {__LINE__, "nobody let in", "settings = A.ANS, A.ASC, Y, 0, 10, Y\n", 1,
+     "OK       server configuration server.cfg: sysop (none), 60 minutes, level 10; tags let in: none; "
+     "untagged callers refused\nPROBLEM  server configuration server.cfg: no BBS is let in\n"},
+};
+
+TEST_F(RloginServerTest, CheckLooksTheServerOver) {
+  for (const ServerCheckRow& row : kServerCheckRows) {
+    SCOPED_TRACE(row.line);
+    SCOPED_TRACE(row.comment);
+    folder.Write("server.cfg", row.config);
+    ProgramRun run = RunProgram(SLAMBO_BIN, {"--check", "--rlogin", "server.cfg"});
+    EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    EXPECT_EQ(run.out.rfind(row.firstLine, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("OK       game files: all 5 in the door folder\n"), std::string::npos)
+        << run.out;
+  }
 }
 
 TEST_F(RloginServerTest, HangUpMidGameLeavesWholeFiles) {

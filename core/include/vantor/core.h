@@ -104,6 +104,9 @@ void StartDoor(const std::vector<std::string>& arguments);
 // configuration path and --dropfile are in `door` already. Returns the exit
 // status: 0 when the door would start.
 int CheckDoorSetUp();
+// --check --rlogin: the door server's configuration (in door.configFilePath)
+// and the door folder, one line per check as CheckDoorSetUp prints them.
+int CheckDoorServerSetUp();
 // Opens the caller's line as StartDoor does (also used by the port reset).
 void OpenCallerLine();
 // Closes the configuration file (the game calls it after its lines).
@@ -138,6 +141,10 @@ void ReadDoorServerConfiguration(const std::string& path);
 // caller in (the caller record and the door's configuration filled, the
 // line named) or refuses the connection and ends the program.
 void StartServerCall();
+// What the configuration read lets in, in one line: the sysop, the minutes
+// and level, the tags with their BBS names, and whether untagged callers
+// are let in.
+std::string DoorServerSummary();
 
 // ---------------------------------------------------------------------------
 // events.cpp: the event traps and ServiceEvents
