@@ -10,10 +10,10 @@
 // for its caller uses no CPU.
 //
 // The caller's terminal sends its cursor, function and Alt keys as escape
-// sequences; a small table-driven decoder swallows each one whole (waiting
-// the escape time for its rest), so that none of them is typed or plays a
-// hold as its letters. A lone Esc is ignored, and DEL is Backspace, as many
-// terminals send it.
+// sequences, or as 0 and a scan code (DOORWAY); the caller's key decoder
+// (caller-keys.cpp) takes each one whole (waiting the escape time for its
+// rest), and none of them is typed or plays a hold as its letters. A lone
+// Esc is ignored, and DEL is Backspace, as many terminals send it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,68 +63,17 @@ constexpr char kScanHome = 71;
 
 constexpr int kTimeStepMinutes = 5;
 
-// ---------------------------------------------------------------------------
-// The caller's escape sequences
+// The caller's keys (caller-keys.cpp), decoded across GetInput's calls.
+CallerKeyDecoder callerKeys;
 
-enum class LineEscape : uint8_t { Ground, Escape, Csi, Ss3 };
-
-// One transition of the decoder: in `state`, bytes first..last are swallowed
-// (or, `pass`, handled as GetInput's byte) and lead to `next`. The first
-// matching row wins.
-struct LineEscapeTransition {
-  LineEscape state;
-  uint8_t first;
-  uint8_t last;
-  bool pass;
-  LineEscape next;
-};
-
-constexpr LineEscapeTransition kLineEscapeTable[] = {
-    {LineEscape::Ground, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},
-    {LineEscape::Ground, 0, 255, true, LineEscape::Ground},
-    {LineEscape::Escape, '[', '[', false, LineEscape::Csi},
-    {LineEscape::Escape, 'O', 'O', false, LineEscape::Ss3},
-    {LineEscape::Escape, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},  // Esc again: starts over
-    {LineEscape::Escape, 0, 255, false, LineEscape::Ground},   // ESC and one character: Alt keys
-    {LineEscape::Csi, 0x20, 0x3f, false, LineEscape::Csi},     // parameters and intermediates
-    {LineEscape::Csi, 0x40, 0x7e, false, LineEscape::Ground},  // the final byte
-    {LineEscape::Csi, uint8_t(kEsc), uint8_t(kEsc), false, LineEscape::Escape},
-    {LineEscape::Csi, 0, 255, true, LineEscape::Ground},       // no sequence after all: the byte counts
-    {LineEscape::Ss3, 0, 255, false, LineEscape::Ground},      // ESC O and one character
-};
-
-// Where the decoder is, and since when (MonotonicSeconds of its last byte).
-struct LineEscapeDecoder {
-  LineEscape state = LineEscape::Ground;
-  double since = 0;
-};
-LineEscapeDecoder lineEscape;
-
-// Feeds one line byte; true when GetInput is to act on it.
-bool PassLineByte(uint8_t byte) {
-  for (const LineEscapeTransition& row : kLineEscapeTable) {
-    if (row.state != lineEscape.state || byte < row.first || byte > row.last) continue;
-    lineEscape.state = row.next;
-    lineEscape.since = MonotonicSeconds();
-    return row.pass;
-  }
-  return true;  // every state ends in a catch-all row
-}
-
-// Seconds until an unfinished sequence counts as ended (0 when none waits).
-double LineEscapeSecondsLeft() {
-  if (lineEscape.state == LineEscape::Ground) return 0;
-  return std::max(0.0, kEscapeTimeSeconds - (MonotonicSeconds() - lineEscape.since));
-}
-
-// An unfinished sequence whose escape time has passed with nothing more on
-// the line ends there (a lone Esc, ignored): what the caller types later is
-// typed. Bytes already waiting go on with the sequence, however late they
-// are read.
-void ExpireLineEscape(bool byteWaiting) {
+// A sequence whose escape time has passed with nothing more on the line
+// ends there (a lone Esc, ignored): what the caller types later is typed.
+// Bytes already waiting go on with the sequence, however late they are read.
+void ExpireCallerKey(bool byteWaiting) {
   // The microsecond allows for rounding when a wait ends exactly at the time.
-  if (lineEscape.state != LineEscape::Ground && !byteWaiting && LineEscapeSecondsLeft() <= 1e-6) {
-    lineEscape = LineEscapeDecoder{};
+  if (CallerKeyPending(callerKeys) && !byteWaiting && CallerKeySecondsLeft(callerKeys) <= 1e-6) {
+    CallerKeys ended;
+    EndCallerKey(callerKeys, ended);  // a lone Esc or 0: ignored, as GetInput ignores them
   }
 }
 
@@ -133,7 +82,7 @@ void ExpireLineEscape(bool byteWaiting) {
 // Empty input, no limits set, no escape sequence under way.
 void ResetInputState() {
   input = InputState{};
-  lineEscape = LineEscapeDecoder{};
+  callerKeys = CallerKeyDecoder{};
 }
 
 namespace {
@@ -226,9 +175,8 @@ bool TakeLineByte(char& byte) {
   return true;
 }
 
-// One byte from the caller's line, past the escape-sequence decoder.
-Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
-  if (!PassLineByte(uint8_t(byte))) return Outcome::Continue;
+// One byte from the caller's line, as the caller's key decoder gives it.
+Outcome HandleLineCharacter(char byte, int maxLength, int echoFg, int echoBg) {
   if (byte == kBackspace || byte == kDelete) {
     EraseCharacter();
     return Outcome::Continue;
@@ -236,6 +184,23 @@ Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
   if (byte == kEnter) return Outcome::EndWithRule;
   if (IsTyped(byte)) return TypeCharacter(byte, true, maxLength, echoFg, echoBg);
   return Outcome::Continue;  // 0, Esc and other controls are ignored
+}
+
+// One byte from the caller's line, through the key decoder. The cursor,
+// function and Alt keys it finds have no use at a prompt: they are the
+// sysop's (time, level, help line), and a caller's key never plays a hold
+// or answers as its letters.
+Outcome HandleLineByte(char byte, int maxLength, int echoFg, int echoBg) {
+  CallerKeys keys;
+  DecodeCallerByte(callerKeys, uint8_t(byte), keys);
+  if (CallerKeyAsksWhatFollows(callerKeys) && !LineByteWaiting()) CallerKeyNothingFollowed(callerKeys);
+  for (int i = 0; i < keys.count; ++i) {
+    const CallerKey& key = keys.keys[i];
+    if (key.sequence) continue;
+    Outcome outcome = HandleLineCharacter(key.key[0], maxLength, echoFg, echoBg);
+    if (outcome != Outcome::Continue) return outcome;
+  }
+  return Outcome::Continue;
 }
 
 // One key from the sysop's keyboard.
@@ -298,7 +263,7 @@ double SecondsUntilDue(int timeoutSeconds, double start) {
     }
   }
   if (KeyboardEscapePending()) wait = std::min(wait, kEscapeWaitSeconds);
-  if (lineEscape.state != LineEscape::Ground) wait = std::min(wait, LineEscapeSecondsLeft());
+  if (CallerKeyPending(callerKeys)) wait = std::min(wait, CallerKeySecondsLeft(callerKeys));
   return wait;
 }
 
@@ -331,7 +296,7 @@ void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
     bool active = false;
     Outcome outcome = Outcome::Continue;
     char byte = 0;
-    if (caller.isLocal == 0) ExpireLineEscape(LineByteWaiting());
+    if (caller.isLocal == 0) ExpireCallerKey(LineByteWaiting());
     if (caller.isLocal == 0 && TakeLineByte(byte)) {
       active = true;
       outcome = HandleLineByte(byte, maxLength, echoFg, echoBg);

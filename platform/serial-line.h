@@ -27,7 +27,7 @@ struct SerialLine {
   bool carrierLost = false;
   bool stalled = false;      // the last send was cut short: the line took nothing
   bool telnet = false;       // a telnet call's raw socket
-  TelnetState telnetState = TelnetState::Data;
+  TelnetDecoder telnetDecoder;
   bool rlogin = false;       // an RLogin connection after its start-up
   RloginState rloginState;
   // The last wait found the descriptor empty, or read all it had and some

@@ -123,7 +123,7 @@ void LineReceive(std::string_view bytes) {
     line.received.insert(line.received.end(), bytes.begin(), bytes.end());
     return;
   }
-  std::string data = TelnetDecode(line.telnetState, bytes);
+  std::string data = TelnetDecode(line.telnetDecoder, bytes);
   line.received.insert(line.received.end(), data.begin(), data.end());
 }
 

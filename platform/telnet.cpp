@@ -7,8 +7,11 @@
 // Received bytes pass a table-driven decoder that keeps its state between
 // reads (a command may be split across them): IAC + WILL, WONT, DO or DONT +
 // option, IAC SB ... IAC SE and IAC + any other command are dropped, and
-// IAC IAC is one data byte 255. Bytes sent have each 255 doubled. Which line
-// speaks telnet is serial.cpp's decision.
+// IAC IAC is one data byte 255. A subnegotiation is bounded in length, as an
+// escape sequence is in time: an IAC SB whose IAC SE does not come within
+// kLongestSubnegotiation bytes ends there, so that a client that never
+// sends it does not swallow every later key. Bytes sent have each 255
+// doubled. Which line speaks telnet is serial.cpp's decision.
 #include <string>
 #include <string_view>
 
@@ -51,16 +54,25 @@ constexpr TelnetTransition kTelnetTable[] = {
 
 }  // namespace
 
-// The data bytes of `bytes`, the decoder's state carried on in `state`.
-std::string TelnetDecode(TelnetState& state, std::string_view bytes) {
+// The data bytes of `bytes`, the decoder's state carried on in `decoder`.
+std::string TelnetDecode(TelnetDecoder& decoder, std::string_view bytes) {
   std::string data;
   data.reserve(bytes.size());
   for (char c : bytes) {
     uint8_t byte = uint8_t(c);
     for (const TelnetTransition& row : kTelnetTable) {
-      if (row.state != state || byte < row.first || byte > row.last) continue;
+      if (row.state != decoder.state || byte < row.first || byte > row.last) continue;
       if (row.keep) data += c;
-      state = row.next;
+      bool inside = row.next == TelnetState::Subnegotiation ||
+                    row.next == TelnetState::SubnegotiationCommand;
+      if (decoder.state == TelnetState::Command) {
+        decoder.subnegotiationBytes = 0;  // IAC SB: one begins
+      } else if (inside && ++decoder.subnegotiationBytes >= kLongestSubnegotiation &&
+                 row.next == TelnetState::Subnegotiation) {
+        decoder.state = TelnetState::Data;  // no IAC SE came: the keys behind are the caller's
+        break;
+      }
+      decoder.state = row.next;
       break;  // every state ends in a catch-all row
     }
   }

@@ -55,7 +55,7 @@ const std::vector<InputRow> kInputRows = {
     {__LINE__, "byte 31 is a typed character", "\x1f\r", {}, 0, 0, "\x1f"},
     {__LINE__, "DEL from the line is Backspace", "ab\x7f\r", {}, 0, 0, "a"},
     {__LINE__, "DEL on an empty input does nothing", "\x7f\x7fz\r", {}, 0, 0, "z"},
-    {__LINE__, "0 from the line is ignored", std::string("\0x\r", 3), {}, 0, 0, "x"},
+    {__LINE__, "0 and the byte after it are one DOORWAY key", std::string("\0xy\r", 4), {}, 0, 0, "y"},
     {__LINE__, "the length ends the input before Enter", "abcdef", {}, 3, 0, "abc"},
     {__LINE__, "local keys type too", "", {"h", "i", "\r"}, 0, 0, "hi"},
     {__LINE__, "local backspace", "", {"h", "x", "\b", "\r"}, 0, 0, "h"},
@@ -113,6 +113,14 @@ const std::vector<EscapeRow> kEscapeRows = {
      {{0, "\x1b"}, {0.2, "x\r"}}, "x"},
     {__LINE__, "what comes after the escape time is typed", {{0, "\x1b["}, {0.2, "A\r"}}, "A"},
     {__LINE__, "Alt keys typed late are letters", {{0, "\x1b"}, {0.2, "[A\r"}}, "[A"},
+    {__LINE__, "a lone 0 from the line is ignored", {{0, std::string(1, '\0')}, {0.2, "x\r"}}, "x"},
+    {__LINE__, "DOORWAY keys: Up, F1, Alt-X", {{0, std::string("\0Hq\0;\0-\r", 8)}}, "q"},
+    {__LINE__, "Linux console F1-F5 play no letters", {{0, "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[Ek\r"}}, "k"},
+    {__LINE__, "PuTTY SCO and VT100+ F-keys", {{0, "\x1b[M\x1b[X\x1bOT\x1bO[j\r"}}, "j"},
+    {__LINE__, "an Alt key in one piece is swallowed", {{0, "\x1b" "1\r"}}, ""},
+    {__LINE__, "an Esc held back and the key 4 ms later: the key is typed",
+     {{0, "\x1b"}, {0.004, "1\r"}}, "1"},
+    {__LINE__, "an Esc alone and an arrow split after it", {{0, "\x1b"}, {0.004, "[Ab\r"}}, "b"},
 };
 
 // The caller's terminal sends its cursor, function and Alt keys as escape

@@ -1,5 +1,6 @@
 // The telnet protocol on a raw socket line: the decoder of received bytes,
-// one read at a time and split across reads, and the doubling of 255 sent.
+// one read at a time and split across reads, the bound on a subnegotiation
+// that never ends, and the doubling of 255 sent.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,16 +42,29 @@ const std::vector<DecodeRow> kDecodeRows = {
     {__LINE__, "a subnegotiation split across reads",
      {IAC + SB + NAWS + "\x00"s, "\x50"s + IAC, SE + "ok"}, "ok"},
     {__LINE__, "IAC IAC split across reads", {"m" + IAC, IAC + "n"}, "m\xffn"},
+    {__LINE__, "a subnegotiation of the longest length is dropped whole",
+     {IAC + SB + NAWS + std::string(kLongestSubnegotiation - 2, 'z') + IAC + SE + "k"}, "k"},
+    {__LINE__, "one whose IAC SE never comes ends at the bound: the keys behind are data",
+     {IAC + SB + NAWS + std::string(kLongestSubnegotiation - 1, 'z') + "\r\r"}, "\r\r"},
+    {__LINE__, "the bound counts across reads",
+     {IAC + SB + NAWS, std::string(kLongestSubnegotiation - 2, 'z'), "z\r", "\r"}, "\r\r"},
+    {__LINE__, "an IAC SE after the bound is a command, dropped",
+     {IAC + SB + std::string(kLongestSubnegotiation, 'z') + IAC + SE + "ok"}, "ok"},
+    {__LINE__, "IAC IAC inside counts two bytes",
+     {IAC + SB + NAWS + std::string(kLongestSubnegotiation - 2, '\xff') + "z\r"}, "\r"},
+    {__LINE__, "each subnegotiation has its own count",
+     {IAC + SB + std::string(kLongestSubnegotiation - 3, 'z') + IAC + SE + IAC + SB + NAWS +
+      std::string(kLongestSubnegotiation - 3, 'z') + IAC + SE + "k"}, "k"},
 };
 
 TEST(TelnetTest, ReceivedCommandsAreDroppedAndDataKept) {
   for (const DecodeRow& row : kDecodeRows) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
-    TelnetState state = TelnetState::Data;
+    TelnetDecoder decoder;
     std::string data;
-    for (const std::string& read : row.reads) data += TelnetDecode(state, read);
+    for (const std::string& read : row.reads) data += TelnetDecode(decoder, read);
     EXPECT_EQ(data, row.data);
-    EXPECT_EQ(state, TelnetState::Data) << "at rest after a whole command";
+    EXPECT_EQ(decoder.state, TelnetState::Data) << "at rest after a whole command";
   }
 }
 

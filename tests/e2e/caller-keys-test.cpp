@@ -23,7 +23,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// Keys of an xterm-like terminal, and of SyncTERM-like BBS terminals.
+// Keys of an xterm-like terminal, of PuTTY's keyboards and the Linux
+// console, and of SyncTERM-like BBS terminals (in DOORWAY mode too).
 const std::vector<std::string> kKeys = {
     "\x1b[A",   // Up
     "\x1b[B",   // Down
@@ -37,6 +38,20 @@ const std::vector<std::string> kKeys = {
     "\x1b[11~", // F1 (vt220)
     "\x1bOA",   // Up in application mode
     "\x1bh",    // Alt-H
+    "\x1b[[A",  // F1-F5 of the Linux console and PuTTY's Linux keyboard
+    "\x1b[[B",
+    "\x1b[[C",
+    "\x1b[[D",
+    "\x1b[[E",
+    "\x1b[M",   // F1 (PuTTY's SCO keyboard)
+    "\x1bOT",   // F5 (PuTTY's VT100+ keyboard)
+    "\x1b[V",   // Page Up (BBS terminals)
+    "\0H"s,     // DOORWAY Up, Left, F1, F7, Alt-X, Alt-A: 0 and the scan code
+    "\0K"s,
+    "\0;"s,
+    "\0A"s,
+    "\0-"s,
+    "\0\x1e"s,
 };
 
 std::string AllKeys() {
@@ -65,14 +80,16 @@ TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtATextPrompt) {
     line.Send(key);
     line.Drain(0.02);
   }
-  line.Send("o" + AllKeys() + "x" + kDel + "e" + kDel + kDel + kDel + "Joe\r");
+  // Enter as telnet sends it (CR NUL): the 0 is no DOORWAY key that would
+  // swallow the answer after it.
+  line.Send("o" + AllKeys() + "x" + kDel + "e" + kDel + kDel + kDel + "Joe\r\0"s);
   ASSERT_TRUE(line.WaitFor("Leave with (Y/N/G): ")) << line.Output();
   TerminalModel screen(25, 80);
   screen.Feed(line.Output());
   EXPECT_EQ(screen.Row(2), "Your name: Joe") << screen.All();
   EXPECT_EQ(screen.Row(3), "Hello, Joe") << screen.All();
   line.Send("N");
-  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
+  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr() << line.Output();
 }
 
 // DOOR.SYS for a remote ANSI caller on COM1.
@@ -123,6 +140,32 @@ TEST_F(CallerKeysEndToEnd, KeySequencesAndDelAtTheHoldPromptPlayNoHold) {
   EXPECT_TRUE(line.WaitFor("You chose \"The Claw\"", 10)) << line.SinceMark();
   EXPECT_EQ(line.SinceMark().find("You chose"), line.SinceMark().find("You chose \"The Claw\""))
       << "the first hold played is the one typed";
+}
+
+// At the title, "E" leaves the door: no key whose sequence ends in an E
+// (Linux F5, ESC [ [ E) or holds one (DOORWAY 0 E) leaves, nor any other key.
+TEST_F(CallerKeysEndToEnd, KeysAtTheTitleNeitherLeaveNorGoOn) {
+  DoorProcess door(SlamboLaunch(scratch, DoorSys()));
+  PtyEnd& line = door.caller();
+  ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output();
+  line.Send("\x1b[1;1R");
+  ASSERT_TRUE(line.WaitFor("> to Exit", 15)) << line.Output();
+  line.Mark();
+  for (const std::string& key : kKeys) {
+    line.Send(key);
+    line.Drain(0.02);
+  }
+  line.Send(AllKeys() + "\0E"s + "\x1b[[E");
+  line.Drain(0.5);
+  EXPECT_EQ(line.SinceMark(), "") << "the title stands, nothing echoed";
+  TerminalModel screen(25, 80, false);
+  screen.Feed(line.Output());
+  EXPECT_NE(screen.All().find("> to Exit"), std::string::npos) << screen.All();
+  // The door still waits at the title: a key goes on to the next question.
+  line.Send(" ");
+  ASSERT_TRUE(line.WaitFor("Do you need instructions? (Y/N/<Q>uit) ", 15)) << line.SinceMark();
+  line.Send("q");
+  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
 }
 
 // DOOR32.SYS of a BBS that hands over the telnet call's socket as handle 5.

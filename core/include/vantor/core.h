@@ -209,6 +209,53 @@ void DetectAnsi();
 std::string ColorPrefix(int fg, int bg);
 
 // ---------------------------------------------------------------------------
+// caller-keys.cpp: the caller's keys as terminals send them
+
+// One key from the caller's line: a byte for GetInput to act on (`sequence`
+// false), or a key that came as a sequence, with its PC code (character 0 +
+// scan code: Up 72, F1 59, Alt-X 45 ...; empty for a key the PC has no code
+// for).
+struct CallerKey {
+  bool sequence = false;
+  std::string key;
+  bool operator==(const CallerKey&) const = default;
+};
+
+// The keys one byte completes: at most two (what it ended, and itself).
+struct CallerKeys {
+  CallerKey keys[2];
+  int count = 0;
+  void Add(CallerKey key);
+};
+
+enum class CallerKeyState : uint8_t {
+  Ground, AfterCr, Escape, EscapeAlone, CsiStart, Csi, LinuxFunction, Ss3, Doorway
+};
+
+// No key's sequence is longer; a longer one is kept as no key.
+constexpr size_t kLongestCallerSequence = 8;
+
+// Where the decoder is between two bytes.
+struct CallerKeyDecoder {
+  CallerKeyState state = CallerKeyState::Ground;
+  std::string collected;  // the sequence so far
+  bool tooLong = false;   // it grew past kLongestCallerSequence
+  double since = 0;       // MonotonicSeconds of its last byte
+};
+
+// Feeds one byte from the line; the keys it completes go to `keys`.
+void DecodeCallerByte(CallerKeyDecoder& decoder, uint8_t byte, CallerKeys& keys);
+// True after an Esc or a CR: whether anything had arrived behind it when
+// it was taken decides what it is (CallerKeyNothingFollowed when nothing).
+bool CallerKeyAsksWhatFollows(const CallerKeyDecoder& decoder);
+void CallerKeyNothingFollowed(CallerKeyDecoder& decoder);
+// True while a sequence waits for its rest; the seconds left of its
+// escape time; and its end when they have passed with nothing more.
+bool CallerKeyPending(const CallerKeyDecoder& decoder);
+double CallerKeySecondsLeft(const CallerKeyDecoder& decoder);
+void EndCallerKey(CallerKeyDecoder& decoder, CallerKeys& keys);
+
+// ---------------------------------------------------------------------------
 // line-input.cpp: GetInput, CheckKeyboardTimeout, CheckCarrier
 
 struct InputState {

@@ -425,8 +425,15 @@ void SerialPoll();
 
 // Where the decoder of received telnet bytes is between two reads.
 enum class TelnetState : uint8_t { Data, Command, Option, Subnegotiation, SubnegotiationCommand };
+// A subnegotiation holds at most this many bytes after IAC SB: one whose
+// IAC SE never comes ends there, and what follows is data again.
+constexpr int kLongestSubnegotiation = 64;
+struct TelnetDecoder {
+  TelnetState state = TelnetState::Data;
+  int subnegotiationBytes = 0;  // bytes since IAC SB
+};
 // The data bytes of received `bytes`: commands dropped, IAC IAC as 255.
-std::string TelnetDecode(TelnetState& state, std::string_view bytes);
+std::string TelnetDecode(TelnetDecoder& decoder, std::string_view bytes);
 // Bytes to send with each 255 doubled.
 std::string TelnetEncode(std::string_view bytes);
 
