@@ -136,6 +136,36 @@ TEST_F(LineInputTest, EscapeSequencesFromTheLineAreSwallowedWhole) {
   }
 }
 
+struct AnswersRow {
+  int line;
+  const char* rule;
+  std::vector<TimedBytes> lineBytes;
+  std::vector<std::string> answers;  // of one-key GetInputs, as the game asks
+};
+
+const std::vector<AnswersRow> kAnswersRows = {
+    {__LINE__, "telnet's CR NUL is one Enter: the key after it is typed",
+     {{0, std::string("\r\0" "1", 3)}}, {"", "1"}},
+    {__LINE__, "CR NUL and then a DOORWAY key: no hold H",
+     {{0, std::string("\r\0", 2)}, {0.3, std::string("\0H" "2", 3)}}, {"", "2"}},
+    {__LINE__, "a DOORWAY key after a lone Enter is a key", {{0, "\r"}, {0.3, std::string("\0H" "3", 3)}},
+     {"", "3"}},
+};
+
+// The decoder's state carries from one answer to the next, as the game's
+// prompts follow each other.
+TEST_F(LineInputTest, KeysAcrossAnswers) {
+  for (const AnswersRow& row : kAnswersRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    for (const TimedBytes& piece : row.lineBytes) SerialScriptInput(piece.bytes, piece.afterSeconds);
+    for (const std::string& answer : row.answers) {
+      GetInput(1, 5, 15, 0);
+      EXPECT_EQ(input.inputText, answer);
+    }
+  }
+}
+
 TEST_F(LineInputTest, EchoAndBackspaceReachBothScreens) {
   display.cursorRow = 4;
   display.cursorCol = 10;
