@@ -9,7 +9,10 @@
 // side waits in poll() as GetInput does, reads what has arrived, and counts
 // the reads it took to get both bytes; "busy" runs have the door look 10 ms
 // late, as after drawing a screen. The figures say whether "ESC and its
-// character in one read" can tell an Alt key from Esc and a key.
+// character in one read" can tell an Alt key from Esc and a key. Then the
+// test door itself, on a pty, is sent held Escs and Alt keys at its name
+// prompt: the name it greets says how many of the keys after a held Esc
+// were typed and how many Alt keys were not.
 //
 // escape-arrival-bench [trials]   (default 300 per form and line)
 #include <fcntl.h>
@@ -29,6 +32,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/pty-caller.h"
+#include "support/test-door-launch.h"
+#include "support/test-support.h"
 
 namespace {
 
@@ -142,6 +149,47 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+// The test door's name prompt takes 30 characters: per call, 25 keys after
+// a held Esc ('a') and 4 Alt keys (ESC 'b' in one write).
+struct DoorTally {
+  int heldTyped = 0, heldSent = 0;
+  int altTyped = 0, altSent = 0;
+};
+
+void RunDoorCall(DoorTally& tally) {
+  ScratchDirectory scratch;
+  scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+  DoorProcess door(TestDoorLaunch(scratch, "DOOR.SYS"));
+  PtyEnd& line = door.caller();
+  if (!line.WaitFor("\x1b[6n")) return;
+  line.Send("\x1b[12;40R");
+  if (!line.WaitFor("Your name: ")) return;
+  for (int i = 0; i < 25; ++i) {
+    line.Send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    line.Send("a");
+    line.Drain(0.06);  // past the escape time: the next Esc starts afresh
+    ++tally.heldSent;
+  }
+  for (int i = 0; i < 4; ++i) {
+    line.Send("\x1b" "b");
+    line.Drain(0.06);
+    ++tally.altSent;
+  }
+  line.Mark();
+  line.Send("\r");
+  if (!line.WaitFor("Leave with")) return;
+  std::string since = line.SinceMark();
+  size_t hello = since.find("Hello, ");
+  size_t end = since.find('\r', hello);
+  if (hello == std::string::npos || end == std::string::npos) return;
+  std::string name = since.substr(hello + 7, end - hello - 7);
+  tally.heldTyped += int(std::count(name.begin(), name.end(), 'a'));
+  tally.altTyped += int(std::count(name.begin(), name.end(), 'b'));
+  line.Send("N");
+  door.WaitExit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,5 +228,11 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
+  int calls = std::max(1, trials / 25);
+  DoorTally door;
+  for (int i = 0; i < calls; ++i) RunDoorCall(door);
+  std::printf("\nthe test door on a pty, %d calls\n", calls);
+  std::printf("  key 4 ms after a held Esc typed: %d of %d\n", door.heldTyped, door.heldSent);
+  std::printf("  Alt key (one write) typed as its letter: %d of %d\n", door.altTyped, door.altSent);
   return 0;
 }
