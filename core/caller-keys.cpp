@@ -21,7 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
+namespace vantor {
 
 namespace {
 
@@ -242,3 +244,5 @@ void EndCallerKey(CallerKeyDecoder& decoder, CallerKeys& keys) {
   EndSequence(decoder, keys);
   decoder.state = S::Ground;
 }
+
+}  // namespace vantor

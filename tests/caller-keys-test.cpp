@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include <vantor/core.h>
+
 #include "support/test-support.h"
 
+using namespace vantor;
+
+namespace vantor {
 // Shows a decoded key in a failure message.
 void PrintTo(const CallerKey& key, std::ostream* out) {
   *out << (key.sequence ? "sequence" : "byte");
   for (unsigned char c : key.key) *out << ' ' << int(c);
 }
+}  // namespace vantor
 
 namespace {
 
