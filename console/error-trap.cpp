@@ -32,6 +32,8 @@ constexpr int kMessageSeconds = 2;  // between the two bells
 constexpr int kBannerRow = 8;
 constexpr int kBannerCol = 15;
 constexpr int64_t kLineWaitMilliseconds = 100;  // see PauseForLocalKey
+// All a caller learns of a failure; the sysop has the rest.
+constexpr std::string_view kCallerSentence = "The door has a problem; the sysop has been told.";
 
 // Appends one CR LF line to VANTOR.ERR in the working directory.
 void AppendErrorLog(const std::string& line) {
@@ -66,6 +68,13 @@ void PauseForLocalKey(int seconds) {
       WaitForActivity(milliseconds);
     }
   }
+}
+
+// The one line for a caller still on the line, on a line of its own.
+void TellCaller() {
+  if (caller.isLocal != 0 || !SerialIsOpen() || SerialCarrierLost()) return;
+  SerialSend("\r\n" + std::string(kCallerSentence) + "\r\n");
+  SerialSendPending();
 }
 
 }  // namespace
@@ -111,10 +120,11 @@ void ArmDropFileTraps() {
   SetDropFileTraps(OnDropFileReadError, writerTrap);
 }
 
-// Shows the message on the local screen only (also with the display off),
-// logs the full VANTOR.ERR line, leaves `sysopLine` on standard error and
-// ends the program.
+// Tells a caller on the line that the door has a problem, shows the message
+// on the local screen (also with the display off), logs the full VANTOR.ERR
+// line, leaves `sysopLine` on standard error and ends the program.
 void ReportErrorAndEnd(ErrorNumber number, int line, const std::string& sysopLine) {
+  TellCaller();
   ScreenSetColor(28, 0);  // blinking light red
   ScreenBell();
   ScreenNewLine();

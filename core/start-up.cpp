@@ -167,6 +167,11 @@ SysopName FindSysopName(std::string_view path) {
   if (!isDropFile && !door.configFilePath.empty() && NameKey(door.configFilePath) == key) {
     return {door.configFilePath, "configuration file"};
   }
+  if (!isDropFile) {
+    for (const auto& [asWritten, origin] : door.namedFiles) {
+      if (NameKey(Trim(asWritten)) == key) return {Trim(asWritten), origin};
+    }
+  }
   return DropFileNameForSysop(path);
 }
 
@@ -364,6 +369,11 @@ std::string UsageText() {
          "Exit status: 0 the door ended in order (or --check found nothing wrong), 1 it could\n"
          "not start or a failure ended it (standard error and VANTOR.ERR say why), 2 a bad\n"
          "command line.\n";
+}
+
+// Kept for messages; a name given twice keeps its first origin.
+void NameFileForSysop(std::string_view asWritten, std::string origin) {
+  door.namedFiles.emplace_back(std::string(asWritten), std::move(origin));
 }
 
 // The sysop's spelling of a path the door names.

@@ -28,6 +28,8 @@ bool AnsweredYes() { return UpperCase(input.inputText) == "Y"; }
 namespace {
 
 constexpr int kConfigFieldCount = 6;
+// The game's fields start on configuration line 5.
+constexpr int kFirstGameLine = 5;
 
 // The files of the door folder that the game reads and the sysop installs
 // (slambo-setup copies them), as the build names them, separated by blanks:
@@ -53,10 +55,16 @@ bool AnsiCaller() {
 
 // The game's settings from configuration lines 5-10.
 void ReadGameSettings() {
-  std::vector<std::string> fields = ReadConfigFields(door.configRest, kConfigFieldCount);
+  std::vector<int> fieldLines;
+  std::vector<std::string> fields = ReadConfigFields(door.configRest, kConfigFieldCount, &fieldLines);
   CloseConfigFile();
   game.championListAnsiFile = fields[0];
   game.championListAsciiFile = fields[1];
+  // A message about a list names it as the sysop wrote it, and where.
+  for (int i = 0; i < 2; ++i) {
+    NameFileForSysop(fields[size_t(i)],
+                     "configuration line " + std::to_string(fieldLines[size_t(i)] + kFirstGameLine - 1));
+  }
   game.logPlays = fields[2];
   game.unusedNumber = ParseInt32(fields[3]);
   game.minimumSecurityLevel = ParseInt32(fields[4]);
@@ -202,12 +210,14 @@ void PlayGame(const std::vector<std::string>& arguments) {
 // Fields from the lines in order, each line giving one field or more
 // (commas separate fields within a line); fewer than `count` is a read past
 // the end of the file.
-std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count) {
+std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count,
+                                          std::vector<int>* fieldLines) {
   std::vector<std::string> fields;
-  for (const std::string& line : lines) {
-    for (std::string& field : ReadQuotedFields(line)) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (std::string& field : ReadQuotedFields(lines[i])) {
       if (static_cast<int>(fields.size()) == count) return fields;
       fields.push_back(std::move(field));
+      if (fieldLines != nullptr) fieldLines->push_back(int(i + 1));
     }
   }
   if (static_cast<int>(fields.size()) < count) {

@@ -37,7 +37,9 @@ bool AnsweredYes();
 [[noreturn]] void PlayGame(const std::vector<std::string>& arguments);
 // Configuration fields 5-10 from the lines after line 4: comma- or
 // line-separated, blanks around dropped, a quoted field may hold commas.
-std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count);
+// `fieldLines`, when given, gets the 1-based index in `lines` of each field.
+std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count,
+                                          std::vector<int>* fieldLines = nullptr);
 
 // ---------------------------------------------------------------------------
 // holds.cpp: the hold table, the roster and the random draws

@@ -480,7 +480,8 @@ void WriteWholeFile(const std::string& path, std::string_view contents) {
 }
 
 // Writes a temporary file beside the old one, with its mode, and renames it
-// over the old one.
+// over the old one. A failure names the file the caller asked for, never the
+// temporary one, which the sysop never named and never sees.
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
   std::string target = ReplaceTarget(path);
@@ -493,12 +494,12 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     // is rewritten in place instead, as a BBS would do itself (never left
     // shorter than the old file or the new one).
     if (existed && (errno == EACCES || errno == EPERM)) return WriteWholeFile(target, contents);
-    ThrowFileError(errno, temporary);
+    ThrowFileError(errno, path);
   }
   Descriptor file(fd);
   try {
     mode_t mode = existed ? mode_t(old.st_mode & 07777) : NewFileMode();
-    if (fchmod(fd, mode) != 0) ThrowFileError(errno, temporary);
+    if (fchmod(fd, mode) != 0) ThrowFileError(errno, path);
     // The new file keeps the old one's owner and group, so that the BBS (or
     // another node's user) can still read what it owns. When that is not
     // allowed, the file is rewritten in place, which keeps them too.
@@ -508,9 +509,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
       unlink(temporary.c_str());
       return WriteWholeFile(target, contents);
     }
-    WriteAll(fd, contents, temporary);
-    if (fsync(fd) != 0) ThrowFileError(errno, temporary);
-    if (file.Close() != 0) ThrowFileError(errno, temporary);
+    WriteAll(fd, contents, path);
+    if (fsync(fd) != 0) ThrowFileError(errno, path);
+    if (file.Close() != 0) ThrowFileError(errno, path);
     if (rename(temporary.c_str(), target.c_str()) != 0) ThrowFileError(errno, path);
   } catch (const RunTimeError&) {
     unlink(temporary.c_str());
@@ -586,13 +587,16 @@ void MakeDirectory(const std::string& path) {
 }
 
 // Locks "<path>.lock": the data file itself may be replaced by a rename,
-// which would leave a lock on it guarding nothing.
+// which would leave a lock on it guarding nothing. A failure names the data
+// file: the lock file is ours, the sysop knows the file it guards.
 FileLock::FileLock(const std::string& path) {
   std::string lockPath = path + ".lock";
-  CheckTestFailure(lockPath);
-  fd_ = OpenOrThrow(lockPath, O_RDWR | O_CREAT);
+  CheckTestFailure(path);
+  fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  while (fd_ < 0 && errno == EINTR) fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) ThrowFileError(errno, path);
   try {
-    LockExclusive(fd_, lockPath);
+    LockExclusive(fd_, path);
   } catch (const RunTimeError&) {
     close(fd_);
     throw;

@@ -20,6 +20,9 @@ using namespace vantor;
 
 namespace {
 
+// All a caller on the line learns of a failure.
+const std::string kCallerLine = "\r\nThe door has a problem; the sysop has been told.\r\n";
+
 class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,11 +111,34 @@ TEST_F(ErrorTrapTest, ShowsTheMessageLocallyOnlyAlsoWithTheDisplayOff) {
   ScreenSetWindow(1, 23);
   ScreenMoveCursor(4, 10);
   EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(kErrFileNotFound, 0); }), 1);
-  EXPECT_EQ(SerialTakeOutput(), "") << "nothing goes to the caller";
+  EXPECT_EQ(SerialTakeOutput(), kCallerLine) << "the caller gets one line, nothing of the failure";
   EXPECT_EQ(ScreenRowText(5), "File not found  Aborting.......");
   for (int col = 1; col <= 14; ++col) EXPECT_EQ(ScreenReadCell(5, col).attr, 0x8c) << col;
   for (int col = 15; col <= 31; ++col) EXPECT_EQ(ScreenReadCell(5, col).attr, 0x0f) << col;
   EXPECT_EQ(localScreen.bellCount, 2);
+}
+
+// The caller's one line goes only where a caller is still on the line.
+TEST_F(ErrorTrapTest, TheCallerHearsOfTheFailureOnlyOnALiveLine) {
+  struct Case {
+    int line;
+    const char* rule;
+    std::function<void()> arrange;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {__LINE__, "a caller on the line", [] {}, kCallerLine},
+      {__LINE__, "a local call", [] { caller.isLocal = 1; }, ""},
+      {__LINE__, "a caller who has hung up", [] { SerialDropCarrier(); }, ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ScratchDirectory here;
+    SetUp();
+    row.arrange();
+    EXPECT_EQ(RunUntilExit([] { ReportErrorAndEnd(kErrPermissionDenied, 0); }), 1);
+    EXPECT_EQ(SerialTakeOutput(), row.sent);
+  }
 }
 
 TEST_F(ErrorTrapTest, UndefinedErrorKeepsItsNumberInTheLog) {
@@ -159,7 +185,7 @@ TEST_F(ErrorTrapTest, FrameworkTrapShowsTheBannerForFiveSeconds) {
   ExpectBanner();
   EXPECT_EQ(ScreenRowText(20), "") << "the text window was cleared";
   EXPECT_EQ(scratch.Read("VANTOR.ERR"), "Vantor: ERROR #  61  in Line 9  ON 12-21-2026 AT 10:50:24\r\n");
-  EXPECT_EQ(SerialTakeOutput(), "");
+  EXPECT_EQ(SerialTakeOutput(), kCallerLine);
 }
 
 TEST_F(ErrorTrapTest, ALocalKeyEndsTheBannersPause) {

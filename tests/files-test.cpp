@@ -600,6 +600,44 @@ TEST_F(FilesTest, AnAppendCutShortIsCutBackToTheOldLength) {
   EXPECT_EQ(FileLength("CHAMPS.ANS"), 0) << "made, but nothing half-written in it";
 }
 
+// A write that fails names the file the door was asked to write, never the
+// lock file beside it or the temporary file of an atomic replace.
+TEST_F(FilesTest, AFailingWriteNamesTheFileNeverItsLockOrTemporaryFile) {
+  struct Case {
+    int line;
+    const char* rule;
+    std::function<void()> call;
+    int number;
+    std::string path;
+  };
+  const Case cases[] = {
+      {__LINE__, "a list's lock in a missing folder", [] { FileLock lock("nodir/CHAMPS.ANS"); },
+       kErrPathNotFound, "nodir/CHAMPS.ANS"},
+      {__LINE__, "a replace into a missing folder", [] { ReplaceFileAtomically("nodir/CHAMPS.ANS", "x"); },
+       kErrPathNotFound, "nodir/CHAMPS.ANS"},
+      {__LINE__, "a player file on a full disk",
+       [] {
+         FailFileWritesAfter(0, ENOSPC);
+         ReplaceFileAtomically("USERS/ALICESMI.USR", "\"Alice Smith\"\r\n");
+       },
+       kErrDiskFull, "USERS/ALICESMI.USR"},
+  };
+  MakeDirectory("USERS");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    try {
+      row.call();
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, row.number) << error.what();
+      EXPECT_EQ(error.path, row.path);
+      EXPECT_EQ(std::string(error.what()).rfind(row.path + ": ", 0), 0u) << error.what();
+    }
+    ResetFileFaults();
+  }
+  EXPECT_TRUE(fs::is_empty("USERS")) << "no temporary left";
+}
+
 // A text line is read up to its bound; the rest of a longer line is skipped
 // and the lines after it are read as usual.
 TEST_F(FilesTest, TextLinesAreReadUpToABound) {

@@ -9,7 +9,32 @@ constexpr int kMostTurns = 600;
 constexpr int kPromptWaits = 100;          // of 0.1 s each, per turn
 constexpr const char* kHoldKeys = "123456789ABCDEFGHI";
 
+// Each prompt of the sign-on and the keys that answer it.
+struct SignOnStep {
+  const char* prompt;
+  const char* keys;
+};
+constexpr SignOnStep kSignOn[] = {
+    {"\x1b[6n", ""},  // the ANSI probe, not answered
+    {"> to Exit", " "},
+    {"Do you need instructions? (Y/N/<Q>uit) ", "n"},
+    {"Does your TERM program receive ANSI Music? <y/N> : ", "n"},
+    {"Would you like an ALIAS? (y/N) ", "n"},
+    {"What is your age : ", "\r"},
+    {"What is your weight : ", "\r"},
+    {"What is your height : ", "\r"},
+};
+
 }  // namespace
+
+std::string SignOnAsNewPlayer(PtyEnd& line) {
+  for (const SignOnStep& step : kSignOn) {
+    if (!line.WaitFor(step.prompt, 30)) return step.prompt;
+    line.Mark();
+    line.Send(step.keys);
+  }
+  return "";
+}
 
 bool PlayUntilTheMatchEnds(PtyEnd& line) {
   for (int turn = 0; turn < kMostTurns; ++turn) {

@@ -8,3 +8,9 @@
 // the match (" again? (Y/N) ") arrives; false when the match has not ended
 // within 600 turns. The line is marked at the last hold sent.
 bool PlayUntilTheMatchEnds(PtyEnd& line);
+
+// Signs on as a plain (no ANSI) new player without music, alias or
+// answers, as far as the match: each prompt waited for (up to 30 s) and
+// answered. The text of the first prompt that did not come, empty when all
+// came; the line is marked after the height's answer.
+std::string SignOnAsNewPlayer(PtyEnd& line);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <vantor/platform.h>
@@ -58,6 +59,9 @@ struct DoorSettings {
   bool serverCall = false;
   std::string bbsTag;
   bool ownLeague = false;
+  // Files the door's own settings name (after line 4), as the sysop wrote
+  // each and where: {"nodir/CHAMPS.ANS", "configuration line 5"}.
+  std::vector<std::pair<std::string, std::string>> namedFiles;
 };
 extern DoorSettings door;
 void ResetDoorSettings();
@@ -92,6 +96,10 @@ std::string PathAsWritten(std::string_view path);
 // The same, followed by where the sysop named it, as in
 // "/bbs/node1/DOOR.SYS (configuration line 1)".
 std::string PathForSysop(std::string_view path);
+
+// The door's settings name a file (a list, a bulletin) as `asWritten` at
+// `origin` ("configuration line 5"): messages about it say so.
+void NameFileForSysop(std::string_view asWritten, std::string origin);
 
 // Ends the program with the "DOS 3.x" message (5 s) when the system's major
 // version is below 3; returns otherwise. StartDoor's first step.
