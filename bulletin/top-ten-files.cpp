@@ -178,7 +178,8 @@ void WriteTopTenFiles(const std::string& dataPath) {
                      "\r\n" + ansiBar;
   std::string data = topTen.bulletinFileName + "\r\n";
   for (int i = 0; i < kEntryCount; ++i) {
-    const TopTenEntry& entry = topTen.entries[i];
+    // A name as callers may see it, also one an older list holds.
+    const TopTenEntry entry{topTen.entries[i].score, PrintableName(topTen.entries[i].name)};
     data += TopTenScoreText(entry.score) + "," + entry.name + "\r\n";
     plain += PlainEntryLine(i + 1, entry) + "\r\n";
     ansi += AnsiEntryLine(i + 1, entry) + "\r\n";

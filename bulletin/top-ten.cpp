@@ -48,12 +48,13 @@ int FindPlayer(const std::string& name) {
   return -1;
 }
 
-// Loads, enters the score by `enter` and writes, all under the data file's lock.
+// Loads, enters the score by `enter` and writes, all under the data file's
+// lock. The name is entered as other callers will see it.
 void EnterCallerScore(double score, void (*enter)(double, const std::string&)) {
   std::string dataPath = TopTenDataPath();
   FileLock lock(dataPath);
   LoadTopTenData(dataPath);
-  enter(score, caller.userName);
+  enter(score, PrintableName(caller.userName));
   WriteTopTenFiles(dataPath);
 }
 

@@ -61,6 +61,16 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+// Control bytes as "?", the rest as it is.
+std::string PrintableName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return shown;
+}
+
 namespace {
 
 // The folder part of a path up to and with its last separator ("" for none).

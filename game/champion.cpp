@@ -2,10 +2,11 @@
 // SLAMBO.LOG (one line per play) and the two lists of champions, one with
 // ANSI colour and one plain, each a header and one line per finished match.
 //
-// Several nodes share these files. LASTCHMP.DAT is replaced atomically, so a
-// reader sees the old name or the new one, whole. The log and the lists are
-// appended under a lock, one write per entry, so two matches ending at once
-// on two nodes both land whole. Every line ends in CR LF.
+// Every caller sees these files, so no name in them holds a control byte
+// (PrintableName). Several nodes share them. LASTCHMP.DAT is replaced
+// atomically, so a reader sees the old name or the new one, whole. The log
+// and the lists are appended under a lock, one write per entry, so two
+// matches ending at once on two nodes both land whole. Every line ends in CR LF.
 //
 // A door server serves callers of many BBSes in one league: their names in
 // these files carry their BBS tag, and each finished match is also added to
@@ -88,14 +89,17 @@ struct MatchResult {
 };
 
 // The finished match from the match state: the challenger's name is
-// upper-cased, the wrestler's stays as in the roster.
+// upper-cased, the wrestler's stays as in the roster; no control byte of
+// either reaches the lists.
 MatchResult ResultOfMatch() {
   MatchResult result;
-  std::string challenger = UpperCase(LeagueName(match.challenger.name));
+  std::string challenger = PrintableName(UpperCase(LeagueName(match.challenger.name)));
   if (match.challengerWon) {
-    result = {challenger, match.opponent.name, match.challengerPoints, match.wrestlerPoints};
+    result = {challenger, PrintableName(match.opponent.name), match.challengerPoints,
+              match.wrestlerPoints};
   } else {
-    result = {match.opponent.name, challenger, match.wrestlerPoints, match.challengerPoints};
+    result = {PrintableName(match.opponent.name), challenger, match.wrestlerPoints,
+              match.challengerPoints};
   }
   return result;
 }
@@ -123,14 +127,14 @@ void LoadChampion() {
 
 // One line for this play in SLAMBO.LOG: name, node, date and time.
 void LogPlay() {
-  std::string line = "\"" + LeagueName(caller.userName) + "\"," + std::to_string(caller.nodeNumber) +
-                     ",\"" + DateText() + "\",\"" + TimeText() + "\"";
+  std::string line = "\"" + PrintableName(LeagueName(caller.userName)) + "\"," +
+                     std::to_string(caller.nodeNumber) + ",\"" + DateText() + "\",\"" + TimeText() + "\"";
   AppendToFileLocked(ResolvePath(kLogFile), Line(line));
 }
 
 // LASTCHMP.DAT replaced by a file holding this one name.
 void SaveChampion(std::string_view name) {
-  ReplaceFileAtomically(ResolvePath(kChampionFile), Line(name));
+  ReplaceFileAtomically(ResolvePath(kChampionFile), Line(PrintableName(name)));
 }
 
 // The finished match added to both lists of champions. A list that does not

@@ -191,6 +191,43 @@ TEST_F(ChampionTest, SaveAndLoad) {
   EXPECT_EQ(game.reigningChampion, "Smith");
 }
 
+// A name a BBS gave with control bytes in it reaches the files every caller
+// sees with each such byte as "?"; code page 437 letters stay.
+TEST_F(ChampionTest, NamesOtherCallersSeeCarryNoControlByte) {
+  struct Case {
+    int line;
+    const char* rule;
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {__LINE__, "an ANSI sequence that would clear a later caller's screen", "\x1b[2JEvil",
+       "?[2JEvil"},
+      {__LINE__, "bell, carriage return and line feed", "Be\x07ll\r\nX", "Be?ll??X"},
+      {__LINE__, "NUL and DEL", std::string("N\0u\x7fl", 5), "N?u?l"},
+      {__LINE__, "letters of code page 437 above 127 stay", "Ren\x82" "e M\x81ller", "Ren\x82" "e M\x81ller"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ScratchDirectory here;
+    caller.userName = row.name;
+    caller.nodeNumber = 1;
+    LogPlay();
+    Finish(row.name, true, 510, 100);
+    AddChampionEntry();
+    SaveChampion(row.name);
+    EXPECT_EQ(here.Read("LASTCHMP.DAT"), row.shown + "\r\n");
+    EXPECT_EQ(here.Read("SLAMBO.LOG").rfind("\"" + row.shown + "\",1,", 0), 0u) << here.Read("SLAMBO.LOG");
+    const std::string shownUpper = UpperCase(row.shown);
+    const std::vector<std::string> ansi = SplitTextLines(here.Read("CHAMPS.ANS"));
+    const std::vector<std::string> plain = SplitTextLines(here.Read("CHAMPS.ASC"));
+    ASSERT_EQ(ansi.size(), 8u) << "no line end of the name's";
+    ASSERT_EQ(plain.size(), 8u);
+    EXPECT_EQ(ansi[7].rfind("\x1b[1;37m     " + shownUpper + "\x1b[1;34m defeated ", 0), 0u) << ansi[7];
+    EXPECT_NE(plain[7].find(shownUpper + " defeated "), std::string::npos) << plain[7];
+  }
+}
+
 TEST_F(ChampionTest, LogLines) {
   caller.userName = "John \"JJ\" Smith";
   caller.nodeNumber = 3;

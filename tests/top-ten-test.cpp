@@ -244,6 +244,19 @@ TEST_F(TopTenTest, FirstUpdateEverCreatesTheListAndWritesBothBulletins) {
   EXPECT_EQ(topTen.bulletinFileName, "SLAMBO.BLT");
 }
 
+// The top ten that every caller may be shown holds no control byte of a
+// name; a code page 437 letter stays.
+TEST_F(TopTenTest, NamesCarryNoControlByteIntoTheListOrTheBulletins) {
+  caller.userName = "\x1b[2JRen\x82" "e\x07";
+  UpdateTopTenBest(500);
+  const std::string shown = "?[2JRen\x82" "e?";
+  EXPECT_EQ(SplitTextLines(dir.Read("SLAMBO.BUL"))[1], " 500 ," + shown);
+  EXPECT_NE(SplitTextLines(dir.Read("SLAMBO.BLT"))[3].find(" 1. " + shown + " "), std::string::npos);
+  EXPECT_NE(SplitTextLines(dir.Read("SLAMBOG.BLT"))[3].find(" 1. " + shown + kEsc + "["), std::string::npos);
+  UpdateTopTenBest(400);
+  EXPECT_EQ(SplitTextLines(dir.Read("SLAMBO.BUL"))[2], kNoName) << "the same player, found again";
+}
+
 TEST_F(TopTenTest, EntryLinesKeepTheirColumnsInBothBulletins) {
   const std::string name42(42, 'N');
   struct Row {

@@ -193,6 +193,11 @@ std::string TrimLeft(std::string_view text);
 // never written back.
 std::string FirstWord(std::string_view name);
 std::string UpperCase(std::string_view text);
+// A name as other callers are shown it in the files the door shares (the
+// lists of champions, the top ten, the log): every control byte (below 32,
+// and 127) becomes "?", so a name a BBS gave with an ESC in it never acts
+// on a later caller's terminal. Code page 437 letters above 127 stay.
+std::string PrintableName(std::string_view name);
 // The decimal-number parse: leading blanks skipped, the longest numeric
 // prefix taken, 0 when the text does not begin with a number.
 double ParseNumber(std::string_view text);
