@@ -108,8 +108,10 @@ TEST_F(SetUpTest, EveryFailureLeavesOneLineOnStandardErrorAndItsStatus) {
     EXPECT_EQ(run.status, row.status);
     EXPECT_EQ(run.err.substr(0, row.err.size()), row.err) << run.err;
     // Not a word of the failure to the caller; one who got as far as the
-    // game saw the clear screen and the ANSI probe.
-    EXPECT_EQ(run.out, row.readOnlyFolder ? "\f\x1b[6n" : "");
+    // game saw the clear screen, the ANSI probe and the one sentence that
+    // the door has a problem.
+    EXPECT_EQ(run.out,
+              row.readOnlyFolder ? "\f\x1b[6n\r\nThe door has a problem; the sysop has been told.\r\n" : "");
   }
 }
 
