@@ -168,7 +168,7 @@ void CheckDropFile() {
                   "CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold DORINFO");
     return;
   }
-  const std::string resolved = ResolvePath(caller.dropFilePath);
+  const std::string resolved = DropFileOnDisk(caller.dropFilePath);
   const std::string mend = "the BBS writes it while a caller is in the door: name the path it writes for "
                            "this node on configuration line 1, or give it with --dropfile";
   if (!PathExists(resolved)) {

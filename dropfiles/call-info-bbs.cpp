@@ -110,7 +110,7 @@ void SetLocal() {
 void ReadCallInfoBbs() {
   caller.dropFileKind = DropFileKind::CallInfoBbs;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(ResolvePath(path)) < kCallInfoMinimumBytes) {
+  if (FileLength(DropFileOnDisk(path)) < kCallInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }

@@ -213,9 +213,14 @@ void SetLogonTimeFromClock() {
   caller.logonMinute = int16_t(MinuteOfDay());
 }
 
+// The sysop's spelling resolved: the exact name wins over other cases.
+std::string DropFileOnDisk(std::string_view path) {
+  return ResolvePath(DropFileNameForSysop(path).asWritten);
+}
+
 // The lines of the file the path names, found ignoring letter case.
 std::vector<std::string> ReadDropFileLines(const std::string& path) {
-  return ReadTextLines(ResolvePath(path));
+  return ReadTextLines(DropFileOnDisk(path));
 }
 
 // The whole file is replaced at once, so a BBS (or a door killed half-way)
@@ -223,7 +228,7 @@ std::vector<std::string> ReadDropFileLines(const std::string& path) {
 void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) contents += line + "\r\n";
-  ReplaceFileAtomically(ResolvePath(path), contents);
+  ReplaceFileAtomically(DropFileOnDisk(path), contents);
 }
 
 // " (where)" only when the sysop named the file somewhere.

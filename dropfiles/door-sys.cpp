@@ -107,7 +107,7 @@ std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
 void ReadDoorSys() {
   caller.dropFileKind = DropFileKind::DoorSys;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(ResolvePath(path)) < kDoorSysMinimumBytes) EndWithReadError(path, 3, kShortDropFileReason);
+  if (FileLength(DropFileOnDisk(path)) < kDoorSysMinimumBytes) EndWithReadError(path, 3, kShortDropFileReason);
 
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kDoorSysLines, path);

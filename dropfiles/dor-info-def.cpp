@@ -54,7 +54,7 @@ int16_t NodeFromFileName(const std::string& path) {
 void ReadDorInfoDef() {
   caller.dropFileKind = DropFileKind::DorInfoDef;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(ResolvePath(path)) < kDorInfoMinimumBytes) {
+  if (FileLength(DropFileOnDisk(path)) < kDorInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }

@@ -247,7 +247,7 @@ std::string CallerLogPath() {
 // ends silently (no caller on this node).
 void ReadPcboardSysRecord(const std::string& path, const std::string& errorText,
                           int errorSeconds, bool pcboardKind) {
-  std::string resolved = ResolvePath(path);
+  std::string resolved = DropFileOnDisk(path);
   if (FileLength(resolved) < kPcboardSysBytes) {
     EndWithReadError(errorText, errorSeconds, "shorter than a PCBOARD.SYS (128 bytes)");
   }
@@ -327,7 +327,7 @@ std::string UpdatedPcboardSysRecord() {
 // Record 1 of PCBOARD.SYS overwritten in place.
 void WritePcboardSysRecord(const std::string& path) {
   std::string record = caller.logoffOnExit == 1 ? LogoffRecord() : UpdatedPcboardSysRecord();
-  WriteFileBytes(ResolvePath(path), 0, record);
+  WriteFileBytes(DropFileOnDisk(path), 0, record);
 }
 
 // One 64-byte line at the last whole line boundary; the caller holds the
@@ -378,7 +378,7 @@ void ReadUsersSys() {
   ReadUserRecord(false);
 
   std::string& record = caller.usersSysRecord;
-  record = ReadFileBytes(ResolvePath(caller.dropFilePath), 0, kUsersSysBytes);
+  record = ReadFileBytes(DropFileOnDisk(caller.dropFilePath), 0, kUsersSysBytes);
   ReadRecordFields(record, kUsersSysFields);
   caller.expertMode = ByteAt(record, 140) == 1 ? "Y" : "N";
 }
@@ -412,7 +412,7 @@ void WriteUsersSys(const WriteBackInfo& info) {
   PutByte(record, 236, uint8_t(caller.usersSysByte236));
   PutInt32(record, 250, caller.usersSysLong250);  // sign-extended
   PutInt32(record, 254, caller.messagesLeft);
-  WriteFileBytes(ResolvePath(caller.dropFilePath), 0, record);
+  WriteFileBytes(DropFileOnDisk(caller.dropFilePath), 0, record);
 }
 
 // Standalone form: takes the log's lock for the one line.

@@ -67,7 +67,7 @@ void CheckTestFailure(const std::string& path) {
 void RequireRegularFile(int fd, const std::string& path) {
   struct stat info {};
   if (fstat(fd, &info) != 0) ThrowFileError(errno, path);
-  if (!S_ISREG(info.st_mode)) ThrowRunTimeError(kErrPathFileAccess, path + ": not a plain file");
+  if (!S_ISREG(info.st_mode)) ThrowFileProblem(kErrPathFileAccess, path, "not a plain file");
 }
 
 // Opens `path`, retrying on signals; throws on failure.
@@ -374,11 +374,13 @@ bool IsDirectory(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The file's length in bytes.
+// The file's length in bytes. A FIFO, a device or a folder has none that
+// means anything (a FIFO's is 0): it is not a plain file.
 int64_t FileLength(const std::string& path) {
   CheckTestFailure(path);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) ThrowFileError(errno, path);
+  if (!S_ISREG(info.st_mode)) ThrowFileProblem(kErrPathFileAccess, path, "not a plain file");
   return int64_t(info.st_size);
 }
 

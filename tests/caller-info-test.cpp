@@ -232,6 +232,41 @@ TEST_F(CallerInfoTest, WriteBackReplacesTheVeryFileTheBbsReadsWithItsPermissions
   }
 }
 
+// Two files whose names differ only in letter case: the one the sysop named
+// is read and written back, the other left alone; failing that, the one
+// that matches ignoring case.
+TEST_F(CallerInfoTest, TheDropFileAsNamedWinsOverItsOtherSpellings) {
+  struct Case {
+    int line;
+    const char* rule;
+    std::string configured;  // configuration line 1
+    std::vector<std::string> files;
+    std::string used;
+  };
+  const Case cases[] = {
+      {__LINE__, "door.sys named, beside a DOOR.SYS", "node1/door.sys",
+       {"node1/door.sys", "node1/DOOR.SYS"}, "node1/door.sys"},
+      {__LINE__, "DOOR.SYS named, beside a door.sys", "node1/DOOR.SYS",
+       {"node1/door.sys", "node1/DOOR.SYS"}, "node1/DOOR.SYS"},
+      {__LINE__, "the folder as named too", "Node1/door.sys",
+       {"Node1/door.sys", "Node1/DOOR.SYS", "NODE1/door.sys"}, "Node1/door.sys"},
+      {__LINE__, "only another spelling there", "node1/Door.Sys", {"node1/DOOR.SYS"}, "node1/DOOR.SYS"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ScratchDirectory scratch;
+    for (const std::string& file : row.files) scratch.Write(file, file + "\r\n");
+    caller.dropFileLine = row.configured;
+    caller.dropFileOrigin = "configuration line 1";
+    caller.dropFilePath = UpperCase(row.configured);
+    EXPECT_EQ(ReadDropFileLines(caller.dropFilePath), std::vector<std::string>{row.used});
+    WriteDropFileLines(caller.dropFilePath, {"written back"});
+    for (const std::string& file : row.files) {
+      EXPECT_EQ(scratch.Read(file), file == row.used ? "written back\r\n" : file + "\r\n") << file;
+    }
+  }
+}
+
 TEST_F(CallerInfoTest, NewDropFileGetsTheUmasksMode) {
   ScratchDirectory scratch;
   mode_t old = umask(027);

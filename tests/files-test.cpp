@@ -487,6 +487,8 @@ TEST_F(FilesTest, WhatIsNoPlainFileIsAnErrorAtOnceNeverAHang) {
       {__LINE__, "a FIFO read whole", [] { ReadWholeFile("DOOR32.SYS"); }},
       {__LINE__, "a FIFO read as lines", [] { ReadTextLines("DOOR32.SYS"); }},
       {__LINE__, "a FIFO read at an offset", [] { ReadFileBytes("DOOR32.SYS", 0, 128); }},
+      {__LINE__, "a FIFO's length (it has none that means anything)", [] { FileLength("DOOR32.SYS"); }},
+      {__LINE__, "a folder's length", [] { FileLength("CHAIN.TXT"); }},
       {__LINE__, "a FIFO rewritten", [] { WriteWholeFile("DOOR32.SYS", "x"); }},
       {__LINE__, "a FIFO appended to", [] { AppendToFileLocked("DOOR32.SYS", "x"); }},
       {__LINE__, "a folder read as lines", [] { ReadTextLines("CHAIN.TXT"); }},

@@ -186,6 +186,7 @@ TEST(WorstDayTest, AFifoOrFolderWhereAFileBelongsEndsTheDoorWithAnError) {
   const Case cases[] = {
       {__LINE__, "DOOR32.SYS a FIFO", "slambo.cfg", "DOOR32.SYS", false},
       {__LINE__, "CHAIN.TXT a FIFO", "slambo.cfg", "CHAIN.TXT", false},
+      {__LINE__, "door.sys a FIFO (no short file, a FIFO)", "slambo.cfg", "door.sys", false},
       {__LINE__, "DORINFO1.DEF a folder", "slambo.cfg", "DORINFO1.DEF", false},
       {__LINE__, "the configuration a FIFO", "slambo.cfg", "DOOR.SYS", true},
       {__LINE__, "the configuration a device", "/dev/zero", "DOOR.SYS", false},

@@ -218,6 +218,10 @@ std::string DateFromClockDate(std::string_view mmddyyyy);
 int16_t MinuteFromHhmm(std::string_view hhmm);
 // Logon time from the clock, for formats that give none.
 void SetLogonTimeFromClock();
+// The file a drop-file path (or a file beside the drop file) names on disk:
+// the sysop's own spelling first, so a configuration naming door.sys reads
+// and writes door.sys even beside a DOOR.SYS, then any other letter case.
+std::string DropFileOnDisk(std::string_view path);
 // The drop file's lines (CR LF or LF, last line end optional), from the file
 // that the drop-file path names, whatever its letter case.
 std::vector<std::string> ReadDropFileLines(const std::string& path);

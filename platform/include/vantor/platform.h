@@ -163,7 +163,8 @@ bool PathWritable(const std::string& path);
 // The folder of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
 bool IsDirectory(const std::string& path);
-// Length in bytes; throws a run-time error when the file cannot be read.
+// Length in bytes; throws a run-time error when the file cannot be read or
+// is not a plain file (error 75).
 int64_t FileLength(const std::string& path);
 
 // Whole-file reads and writes; every failure is a run-time error. Files the
