@@ -90,9 +90,13 @@ void OnFrameworkError(const RunTimeError& error) {
   ReportErrorAndEnd(error);
 }
 
-// The sysop's line for a failure: the file and the reason when it is about
-// a file, else the message and the detail.
+// The sysop's line for a failure: the file (and its line) and the reason
+// when it is about a file, else the message and the detail.
 std::string FailureText(const RunTimeError& error) {
+  // "/bbs/node1/door.sys line 46: ...": the line says where in the file.
+  if (!error.path.empty() && error.fileLine > 0) {
+    return PathAsWritten(error.path) + " line " + std::to_string(error.fileLine) + ": " + error.reason;
+  }
   if (!error.path.empty()) return PathForSysop(error.path) + ": " + error.reason;
   std::string text = ErrorMessage(error.number);
   if (*error.what() != '\0') text += std::string(" (") + error.what() + ")";

@@ -78,7 +78,7 @@ bool CheckConfiguration() {
   const std::string path = ResolvePath(door.configFilePath);
   std::vector<std::string> lines;
   try {
-    lines = ReadTextLines(path);
+    lines = ReadTextLines(path, kConfigLineLimit);
   } catch (const RunTimeError& error) {
     ReportProblem("configuration file " + door.configFilePath + ": " + error.reason,
                   std::string("name the door's configuration file") +
@@ -184,8 +184,9 @@ void CheckDropFile() {
     }
     ReadDropFile(kind);
   } catch (const RunTimeError& error) {
+    const std::string where = error.fileLine > 0 ? "line " + std::to_string(error.fileLine) + ": " : "";
     ReportProblem("drop file " + PathForSysop(error.path.empty() ? caller.dropFilePath : error.path) +
-                      ", a " + facts->name + ": " + (error.path.empty() ? error.what() : error.reason),
+                      ", a " + facts->name + ": " + where + (error.path.empty() ? error.what() : error.reason),
                   mend);
     return;
   }

@@ -116,7 +116,7 @@ void PrintLocalLine(std::string_view text) {
 
 // Lines 1-4 of the configuration file; the rest is kept open for the game.
 void ReadConfiguration() {
-  std::vector<std::string> lines = ReadTextLines(ResolvePath(door.configFilePath));
+  std::vector<std::string> lines = ReadTextLines(ResolvePath(door.configFilePath), kConfigLineLimit);
   if (lines.size() < kFrameworkConfigLines) {
     ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
                      std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "

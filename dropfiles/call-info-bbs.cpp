@@ -117,7 +117,7 @@ void ReadCallInfoBbs() {
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kCallInfoLines, path);
 
-  ReadLineFields(lines, kCallInfoLayout);
+  ReadLineFields(lines, kCallInfoLayout, path);
   caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.connectSpeed = SpeedFromCode(lines[1]);
   if (caller.connectSpeed == "LOCAL") caller.isLocal = 1;
@@ -136,7 +136,7 @@ void ReadCallInfoBbs() {
 
   for (const LineField& field : kCallInfoOptionalLayout) {
     if (lines.size() < size_t(field.line)) break;
-    ReadLineFields(lines, {&field, 1});
+    ReadLineFields(lines, {&field, 1}, path);
   }
   // "MNP" counts only when a line follows line 33.
   if (lines.size() > kMnpLine && caller.callInfoMnpText.find("MNP") != std::string::npos) {

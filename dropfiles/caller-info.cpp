@@ -8,6 +8,7 @@
 // ones live with each format (door-sys.cpp, pcboard-sys.cpp, ...); the
 // generic line-table reader and writer are at the end of this file.
 #include <charconv>
+#include <functional>
 #include <climits>
 #include <cmath>
 #include <span>
@@ -24,8 +25,56 @@ namespace vantor {
 
 CallerInfo caller;
 
-// Every member back to its empty start.
-void ResetCallerInfo() { caller = CallerInfo{}; }
+namespace {
+
+// A text drop file as it was read, for its write-back: its lines whole,
+// which of them no field holds as read (longer than kTextLineLimit, or a
+// number passed through that is outside its member's range), and the lines
+// its writer would have written right after the reading. A kept line goes
+// back as it was read while the writer still writes it as it would have
+// then: the door left that field alone.
+struct LinesAsRead {
+  std::string key;  // NameKey of the path
+  std::vector<std::string> whole;
+  std::vector<bool> kept;
+  std::vector<std::string> writtenAtRead;
+};
+std::vector<LinesAsRead> filesAsRead;
+// True while RememberWriteBack runs a writer: its lines are kept, not written.
+bool rememberingWriteBack = false;
+
+// The file read under that key, nullptr when none.
+LinesAsRead* FileAsRead(const std::string& key) {
+  for (LinesAsRead& file : filesAsRead) {
+    if (file.key == key) return &file;
+  }
+  return nullptr;
+}
+
+// The numbers the door acts on: one out of its member's range is an error
+// naming the file and the line; any other number is only passed through and
+// goes back as read.
+constexpr MemberRef kNumbersTheDoorUses[] = {
+    &CallerInfo::timeLeftAtEntry, &CallerInfo::securityLevel,  &CallerInfo::nodeNumber,
+    &CallerInfo::comPort,         &CallerInfo::door32CommType, &CallerInfo::door32Handle,
+    &CallerInfo::door32Emulation, &CallerInfo::isSysop,        &CallerInfo::minutesUsed,
+};
+
+bool DoorUsesNumber(const MemberRef& member) {
+  for (const MemberRef& used : kNumbersTheDoorUses) {
+    if (used == member) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Every member back to its empty start, and no drop file read.
+void ResetCallerInfo() {
+  caller = CallerInfo{};
+  filesAsRead.clear();
+  rememberingWriteBack = false;
+}
 
 // PCBOARD.SYS and USERS.SYS share the sysop flag and its keys.
 bool IsPcboardFamily(DropFileKind kind) {
@@ -218,16 +267,56 @@ std::string DropFileOnDisk(std::string_view path) {
   return ResolvePath(DropFileNameForSysop(path).asWritten);
 }
 
-// The lines of the file the path names, found ignoring letter case.
+// The lines of the file the path names, found ignoring letter case: kept
+// whole for the write-back, each cut to kTextLineLimit for the fields.
 std::vector<std::string> ReadDropFileLines(const std::string& path) {
-  return ReadTextLines(DropFileOnDisk(path));
+  std::vector<std::string> lines = ReadTextLines(DropFileOnDisk(path), kNoLineLimit);
+  const std::string key = NameKey(path);
+  LinesAsRead* file = FileAsRead(key);
+  if (file == nullptr) file = &filesAsRead.emplace_back();
+  *file = LinesAsRead{key, lines, std::vector<bool>(lines.size(), false), {}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > kTextLineLimit) {
+      lines[i].resize(kTextLineLimit);
+      file->kept[i] = true;
+    }
+  }
+  return lines;
 }
 
+// Line `line` (1-based) of the file goes back as read unless the door
+// changes its field.
+void KeepLineAsRead(const std::string& path, int line) {
+  LinesAsRead* file = FileAsRead(NameKey(path));
+  if (file != nullptr && line >= 1 && size_t(line) <= file->kept.size()) file->kept[size_t(line - 1)] = true;
+}
+
+// The writer runs once with its lines kept, not written.
+void RememberWriteBack(const std::function<void()>& write) {
+  rememberingWriteBack = true;
+  struct Done {
+    ~Done() { rememberingWriteBack = false; }
+  } done;
+  write();
+}
+
+bool RememberingWriteBack() { return rememberingWriteBack; }
+
 // The whole file is replaced at once, so a BBS (or a door killed half-way)
-// never finds a half-written drop file.
+// never finds a half-written drop file. A line kept as read goes back byte
+// for byte where the writer writes what it would have written at the read.
 void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines) {
+  LinesAsRead* file = FileAsRead(NameKey(path));
+  if (rememberingWriteBack) {
+    if (file != nullptr) file->writtenAtRead = lines;
+    return;
+  }
   std::string contents;
-  for (const std::string& line : lines) contents += line + "\r\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool asRead = file != nullptr && i < file->kept.size() && file->kept[i] &&
+                  i < file->writtenAtRead.size() && lines[i] == file->writtenAtRead[i];
+    contents += (asRead ? file->whole[i] : lines[i]) + "\r\n";
+  }
   ReplaceFileAtomically(DropFileOnDisk(path), contents);
 }
 
@@ -286,16 +375,44 @@ void RequireLines(const std::vector<std::string>& lines, size_t count, const std
   }
 }
 
+// The number of a line the door acts on; out of [low, high] it is an error
+// about that line of the file.
+int32_t UsedNumber(std::string_view text, int32_t low, int32_t high, const std::string& path, int line) {
+  double value = std::nearbyint(ParseNumber(text));
+  if (!(value >= double(low) && value <= double(high))) {
+    ThrowFileLineProblem(kErrOverflow, path, line,
+                         "number \"" + std::string(text) + "\" outside " + std::to_string(low) + ".." +
+                             std::to_string(high));
+  }
+  return int32_t(value);
+}
+
+namespace {
+
+// A number line into an integer member: one the door uses must fit; one it
+// only passes through and that does not fit is 0 and goes back as read.
+int32_t LineNumber(const LineField& field, std::string_view text, int32_t low, int32_t high,
+                   const std::string& path) {
+  if (DoorUsesNumber(field.member)) return UsedNumber(text, low, high, path, field.line);
+  double value = std::nearbyint(ParseNumber(text));
+  if (value >= double(low) && value <= double(high)) return int32_t(value);
+  KeepLineAsRead(path, field.line);
+  return 0;
+}
+
+}  // namespace
+
 // Each row's line into its member, by the member's type.
-void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout) {
+void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout,
+                    const std::string& path) {
   for (const LineField& field : layout) {
     const std::string& line = lines.at(size_t(field.line - 1));
     if (auto text = std::get_if<std::string CallerInfo::*>(&field.member)) {
       caller.**text = field.form == LineForm::Trimmed ? Trim(line) : line;
     } else if (auto int16 = std::get_if<int16_t CallerInfo::*>(&field.member)) {
-      caller.**int16 = ParseInt16(line);
+      caller.**int16 = int16_t(LineNumber(field, line, INT16_MIN, INT16_MAX, path));
     } else if (auto int32 = std::get_if<int32_t CallerInfo::*>(&field.member)) {
-      caller.**int32 = ParseInt32(line);
+      caller.**int32 = LineNumber(field, line, INT32_MIN, INT32_MAX, path);
     } else if (auto real = std::get_if<double CallerInfo::*>(&field.member)) {
       caller.**real = ParseNumber(line);
     }

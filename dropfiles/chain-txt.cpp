@@ -51,11 +51,14 @@ constexpr LineField kChainOptionalLayout[] = {
 };
 constexpr size_t kSecondsUsedLine = 25;
 
-// Seconds in a 32-bit line as whole minutes (integer division).
-int16_t MinutesFromSeconds(const std::string& line) {
-  int32_t minutes = ParseInt32(line) / kSecondsPerMinute;
+// Seconds in a 32-bit line (1-based `number` of `path`) as whole minutes
+// (integer division).
+int16_t MinutesFromSeconds(const std::vector<std::string>& lines, size_t number, const std::string& path) {
+  const std::string& line = lines[number - 1];
+  int32_t minutes = UsedNumber(line, INT32_MIN, INT32_MAX, path, int(number)) / kSecondsPerMinute;
   if (minutes < INT16_MIN || minutes > INT16_MAX) {
-    ThrowRunTimeError(kErrOverflow, "seconds \"" + line + "\" outside a 16-bit minute count");
+    ThrowFileLineProblem(kErrOverflow, path, int(number),
+                         "seconds \"" + line + "\" outside a 16-bit minute count");
   }
   return int16_t(minutes);
 }
@@ -74,22 +77,22 @@ void ReadChainTxt() {
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kChainLines, path);
 
-  ReadLineFields(lines, kChainLayout);
+  ReadLineFields(lines, kChainLayout, path);
   caller.userName = Trim(lines[2]);
   caller.firstName = FirstWord(caller.userName);
   caller.chainLine23 = lines[12];
-  caller.isSysop = ParseInt16(lines[12]);
+  caller.isSysop = int16_t(UsedNumber(lines[12], INT16_MIN, INT16_MAX, path, 13));
   if (lines[13].find('1') != std::string::npos) caller.ansiGraphics = -1;
   caller.isLocal = ParseNumber(lines[14]) == 1 ? 0 : 1;
-  caller.timeLeftAtEntry = MinutesFromSeconds(lines[15]);
+  caller.timeLeftAtEntry = MinutesFromSeconds(lines, 16, path);
   caller.connectSpeed = lines[19].find("KB") != std::string::npos ? "LOCAL" : Trim(lines[19]);
   caller.comPortText = lines[20];
-  caller.comPort = ParseInt16(lines[20]);
+  caller.comPort = int16_t(UsedNumber(lines[20], INT16_MIN, INT16_MAX, path, 21));
 
   if (lines.size() > kChainLines) {
     RequireLines(lines, kChainAllLines, path);  // a block cut short is a read error
-    ReadLineFields(lines, kChainOptionalLayout);
-    caller.minutesUsed = MinutesFromSeconds(lines[kSecondsUsedLine - 1]);
+    ReadLineFields(lines, kChainOptionalLayout, path);
+    caller.minutesUsed = MinutesFromSeconds(lines, kSecondsUsedLine, path);
   }
   caller.screenDisplay = -1;
   caller.nodeNumber = 1;

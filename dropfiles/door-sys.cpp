@@ -23,6 +23,7 @@ constexpr int64_t kDoorSysMinimumBytes = kShortDropFileBytes;
 // Lines with a member of their own; lines 1-3, 6-9, 17, 19 (read), 20, 24,
 // 26 (the sysop test), 38 and 44 (the logon minute) also have rules below.
 constexpr LineField kDoorSysLayout[] = {
+    {3, &CallerInfo::dataBits},
     {4, &CallerInfo::nodeNumber},
     {5, &CallerInfo::portSpeed},
     {10, &CallerInfo::userName},
@@ -126,7 +127,6 @@ void ReadDoorSys() {
     caller.connectSpeed = "LOCAL";
   }
   caller.dataBitsText = lines[2];
-  caller.dataBits = ParseInt16(lines[2]);
   for (const SwitchLine& entry : kSwitchLines) {
     caller.*entry.member = lines[size_t(entry.line - 1)] == "Y" ? -1 : 0;
   }
@@ -136,7 +136,7 @@ void ReadDoorSys() {
   caller.currentConference = lines[23];
   caller.errorCorrecting = lines[37] == "Y" ? 1 : 0;
 
-  ReadLineFields(lines, kDoorSysLayout);
+  ReadLineFields(lines, kDoorSysLayout, path);
   caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.isSysop = caller.userRecord == 1 ? 1 : 0;
   caller.logonMinute = MinuteFromHhmm(caller.logonTimeText);
@@ -148,7 +148,6 @@ void WriteDoorSys() {
   std::vector<std::string> lines(kDoorSysLines);
   lines[0] = caller.comPortText;
   lines[1] = caller.doorSysSpeedText;
-  lines[2] = NumberText(caller.dataBits);
   for (const SwitchLine& entry : kSwitchLines) {
     lines[size_t(entry.line - 1)] = YesNo(caller.*entry.member == -1);
   }

@@ -25,6 +25,7 @@ constexpr size_t kDoor32Lines = 11;
 constexpr int16_t kCommLocal = 0;
 constexpr int16_t kCommTelnet = 2;
 constexpr int16_t kDoor32Port = 1;
+constexpr int kHandleLine = 2;
 constexpr int16_t kEmulationAnsi = 1;  // 1 ANSI, 2 AVATAR, 3 RIP, 4 all
 constexpr int16_t kEmulationAll = 4;
 
@@ -56,7 +57,7 @@ void ReadDoor32Sys() {
   lines.resize(kDoor32Lines);
   for (std::string& line : lines) line = Trim(line);
 
-  ReadLineFields(lines, kDoor32Layout);
+  ReadLineFields(lines, kDoor32Layout, path);
   caller.isSysop = caller.userRecord == 1 ? 1 : 0;
   caller.firstName = FirstWord(caller.userName);
   // ANSI, AVATAR, RIP and "all" terminals all take ANSI.
@@ -72,7 +73,7 @@ void ReadDoor32Sys() {
     caller.comPort = kDoor32Port;
     caller.connectSpeed = caller.door32SpeedText;
     if (caller.door32Handle > 0) {
-      SerialSetLineName(kDoor32Port, "fd:" + std::to_string(caller.door32Handle));
+      SerialSetLineName(kDoor32Port, "fd:" + std::to_string(caller.door32Handle), path, kHandleLine);
       // Comm type 2 is telnet: a socket handed over is the call's raw one.
       SerialSetTelnet(kDoor32Port, caller.door32CommType == kCommTelnet);
     }

@@ -80,7 +80,7 @@ void ReadDorInfoDef() {
       }
     }
   }
-  ReadLineFields(lines, kDorInfoLayout);
+  ReadLineFields(lines, kDorInfoLayout, path);
   caller.userName = caller.firstName + " " + caller.lastName;
   caller.graphicsText = lines[9];
   caller.ansiGraphics = TrimLeft(lines[9]) == "0" ? 0 : -1;

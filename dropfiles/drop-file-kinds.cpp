@@ -71,7 +71,7 @@ void ReadUserinfoWithDoorSys() {
 
 // USERINFO.DAT only after the game's log-off command; its DOOR.SYS always.
 void WriteUserinfoWithDoorSys(const WriteBackInfo&) {
-  if (caller.userInfoWriteBack == 1) WriteUserinfoDat();
+  if (caller.userInfoWriteBack == 1 || RememberingWriteBack()) WriteUserinfoDat();
   DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
   WriteDoorSys();
 }
@@ -135,6 +135,10 @@ void ReadDropFile(DropFileKind kind) {
   if (procedures == nullptr) return;
   try {
     procedures->read();
+    // What the writer would write now: a line it still writes so at the
+    // end is one the door left alone. PCBoard's files are records, never
+    // cut, so their writers (which write at once) are not run.
+    if (!IsPcboardFamily(kind)) RememberWriteBack([&] { procedures->write(WriteBackInfo{}); });
   } catch (const RunTimeError& error) {
     if (readTrap == nullptr) throw;
     readTrap(error);

@@ -12,6 +12,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,8 +38,17 @@ struct LineField {
 
 // A run-time error (read past the end) when the file has fewer lines.
 void RequireLines(const std::vector<std::string>& lines, size_t count, const std::string& path);
-// Fills the members of the table's rows from `lines`.
-void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout);
+// Fills the members of the table's rows from `lines` of the file `path`. A
+// number the door uses (kNumbersTheDoorUses) out of its member's range is an
+// error naming the file and line; any other is kept as read (KeepLineAsRead).
+void ReadLineFields(const std::vector<std::string>& lines, std::span<const LineField> layout,
+                    const std::string& path);
+// A number of line `line` of `path` that the door acts on, as ParseInteger
+// reads it; out of [low, high] it is the Overflow error about that line.
+int32_t UsedNumber(std::string_view text, int32_t low, int32_t high, const std::string& path, int line);
+// Line `line` (1-based) of `path` goes back as read, unless the door changes
+// its field.
+void KeepLineAsRead(const std::string& path, int line);
 // Puts the table's rows into `lines` (which has room for every row).
 void WriteLineFields(std::vector<std::string>& lines, std::span<const LineField> layout);
 

@@ -63,9 +63,9 @@ void ReadSfdoorsDat() {
   const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kSfdoorsLines, path);
-  ReadLineFields(lines, kSfdoorsLayout);
+  ReadLineFields(lines, kSfdoorsLayout, path);
   caller.connectSpeed = ParseNumber(lines[4]) != 0 ? lines[4] : "LOCAL";
-  caller.comPort = ParseInt16(caller.comPortText);
+  caller.comPort = int16_t(UsedNumber(caller.comPortText, INT16_MIN, INT16_MAX, path, 6));
   if (UpperCase(Trim(caller.sfAnsiText)) == "TRUE") {
     caller.ansiDetected = -1;
     caller.ansiGraphics = -1;

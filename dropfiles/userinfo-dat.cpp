@@ -45,7 +45,7 @@ void ReadUserinfoDat() {
   const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kUserinfoLines, path);
-  ReadLineFields(lines, kUserinfoLayout);
+  ReadLineFields(lines, kUserinfoLayout, path);
   caller.firstName = FirstWord(caller.userName);  // for the farewell
   caller.errorCorrecting = Trim(lines[4]) == "Y" ? 1 : 0;
   caller.logonTimeText = Trim(caller.callTimeText.substr(0, 5));

@@ -149,6 +149,16 @@ void ThrowFileProblem(ErrorNumber number, const std::string& path, const std::st
   throw error;
 }
 
+// Throws the run-time error `number` about line `fileLine` of `path`.
+void ThrowFileLineProblem(ErrorNumber number, const std::string& path, int fileLine,
+                          const std::string& reason) {
+  RunTimeError error(number, 0, path + " line " + std::to_string(fileLine) + ": " + reason);
+  error.path = path;
+  error.reason = reason;
+  error.fileLine = fileLine;
+  throw error;
+}
+
 // Ends the program with `status`.
 void EndProgram(int status) { throw ProgramExit{status}; }
 

@@ -78,6 +78,12 @@ SavedModes saved;
 bool exitHookInstalled = false;
 
 std::map<int, std::string> lineNames;  // SerialSetLineName
+// The file and line that named a port's line (a drop file's handle line).
+struct LineOrigin {
+  std::string path;
+  int line = 0;
+};
+std::map<int, LineOrigin> lineOrigins;
 std::map<int, bool> telnetPorts;       // SerialSetTelnet
 std::map<int, bool> rloginPorts;       // SerialSetRlogin
 bool gatherSends = false;              // SerialGatherSends
@@ -278,8 +284,13 @@ void OpenDescriptorLine(int port, int flowKind) {
     int fd = DescriptorOfName(name);
     if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
       line = SerialLine{};
-      ThrowRunTimeError(kErrBadFileNumber, "line " + name + " for COM" + std::to_string(port) +
-                                               " is no open descriptor");
+      const std::string reason = "line " + name + " for COM" + std::to_string(port) + " is no open descriptor";
+      // A drop file gave the descriptor: the error names that file and line.
+      auto origin = lineOrigins.find(port);
+      if (origin != lineOrigins.end() && !origin->second.path.empty()) {
+        ThrowFileLineProblem(kErrBadFileNumber, origin->second.path, origin->second.line, reason);
+      }
+      ThrowRunTimeError(kErrBadFileNumber, reason);
     }
     line.inFd = line.outFd = fd;
   } else {
@@ -465,7 +476,10 @@ bool SerialIsModemLine() { return line.kind != LineKind::None && line.modem; }
 bool SerialIsOpen() { return line.kind != LineKind::None; }
 
 // The line port `port` means for the rest of the run.
-void SerialSetLineName(int port, const std::string& name) { lineNames[port] = name; }
+void SerialSetLineName(int port, const std::string& name, const std::string& originPath, int originLine) {
+  lineNames[port] = name;
+  lineOrigins[port] = {originPath, originLine};
+}
 
 // True when port `port` would be the door's standard input or output:
 // "stdio", or a descriptor or device that is the same file (fd:0, a dup of
@@ -523,6 +537,7 @@ void ResetSerial() {
   line = SerialLine{};
   ResetMemoryLine();
   lineNames.clear();
+  lineOrigins.clear();
   telnetPorts.clear();
   rloginPorts.clear();
   gatherSends = false;

@@ -228,8 +228,8 @@ TEST_F(DoorSysTest, UnusableFilesAreRunTimeErrors) {
   lines51.pop_back();
   const BadFileRow rows[] = {
       {__LINE__, "fewer than 52 lines: read past the end", CrLfJoined(lines51), kErrInputPastEnd},
-      {__LINE__, "times on above 32767", WithLine(ClassicLinesWrittenBack(), 16, "32768"),
-       kErrOverflow},
+      {__LINE__, "the node above 32767 (times on would be passed through)",
+       WithLine(ClassicLinesWrittenBack(), 4, "32768"), kErrOverflow},
       {__LINE__, "minutes left below -32768", WithLine(ClassicLinesWrittenBack(), 19, "-40000"),
        kErrOverflow},
       {__LINE__, "level beyond 32 bits", WithLine(ClassicLinesWrittenBack(), 15, "3000000000"),

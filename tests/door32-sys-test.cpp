@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <vantor/console.h>
 #include <vantor/dropfiles.h>
 #include <vantor/platform.h>
 #include <vantor/testing.h>
@@ -115,6 +116,26 @@ TEST_F(Door32SysTest, SocketHandleIsTheCallersLine) {
   EXPECT_EQ(SerialReadByte(), 'k');
   SerialClose();
   ::close(sockets[1]);
+  ResetSerial();
+}
+
+// A handle that is no open descriptor: the error names the drop file as the
+// sysop wrote it and the line that gave the handle.
+TEST_F(Door32SysTest, AHandleThatIsNotOpenNamesTheDropFileAndItsLine) {
+  scratch.Write("door32.sys", CrLfJoined({"2", "977", "115200", "BBS", "9", "Jane Caller", "jc", "20",
+                                          "30", "1", "1"}));
+  caller.dropFileLine = scratch.path() + "/door32.sys";
+  caller.dropFileOrigin = "configuration line 1";
+  caller.dropFilePath = UpperCase(caller.dropFileLine);
+  ResetSerial();  // the real lines, not the memory line
+  ReadDoor32Sys();
+  try {
+    SerialOpen(caller.comPort, 0, 8, 0, 0, 2);
+    ADD_FAILURE() << "descriptor 977 is not open";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, kErrBadFileNumber);
+    EXPECT_EQ(FailureText(error), caller.dropFileLine + " line 2: line fd:977 for COM1 is no open descriptor");
+  }
   ResetSerial();
 }
 

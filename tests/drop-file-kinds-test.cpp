@@ -2,11 +2,15 @@
 // the USERINFO.DAT pair: its DOOR.SYS read first and written last.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <vantor/console.h>
 #include <vantor/dropfiles.h>
 #include <vantor/platform.h>
 
+#include "support/drop-file-rows.h"
 #include "support/test-support.h"
 
 using namespace vantor;
@@ -133,6 +137,132 @@ TEST_F(DropFileKindsTest, UserinfoDatIsWrittenOnlyAfterTheLogoffCommandItsDoorSy
   EXPECT_EQ(written[7], "31");
   EXPECT_EQ(written[15], "Y");
   EXPECT_EQ(SplitTextLines(scratch.Read("DOOR.SYS"))[18], "31");
+}
+
+// One line of a drop file made what no field holds as read (a line longer
+// than a field keeps, a number out of its member's range), read and written
+// back through the kind's reader and writer.
+struct WriteBackLineRow {
+  int line;
+  const char* rule;
+  DropFileKind kind;
+  const char* fixture;  // tests/fixtures/dropfiles/...
+  const char* file;     // its name in the scratch folder (the drop file, or DOOR.SYS of USERINFO.DAT)
+  int number;           // the line changed, 1-based
+  std::string text;
+  std::function<void()> door;  // what the door does meanwhile
+  std::string writtenBack;     // that line after the write-back
+};
+
+const std::string kConferences = "1,2,3," + std::string(594, '7');  // 600 characters
+const std::string kLongComment(20 * 1024, 'c');
+const std::string kLongName = "JOHN " + std::string(595, 'D');
+
+const WriteBackLineRow kWriteBackLines[] = {
+    {__LINE__, "DOOR.SYS: a 600-character conference list", DropFileKind::DoorSys, "DOOR.SYS", "DOOR.SYS",
+     23, kConferences, [] {}, kConferences},
+    {__LINE__, "DOOR.SYS: a 20 kB comment", DropFileKind::DoorSys, "DOOR.SYS", "DOOR.SYS", 50, kLongComment,
+     [] {}, kLongComment},
+    {__LINE__, "DOOR.SYS: a name the door reads (255 held) goes back whole", DropFileKind::DoorSys,
+     "DOOR.SYS", "DOOR.SYS", 10, kLongName, [] {}, kLongName},
+    {__LINE__, "DOOR.SYS: blanks around a long line are its own", DropFileKind::DoorSys, "DOOR.SYS",
+     "DOOR.SYS", 23, "  " + kConferences + " ", [] {}, "  " + kConferences + " "},
+    {__LINE__, "DOOR.SYS: 32768 files a day (MagickaBBS), passed through", DropFileKind::DoorSys,
+     "DOOR.SYS", "DOOR.SYS", 46, "32768", [] {}, "32768"},
+    {__LINE__, "DOOR.SYS: data bits out of range, passed through", DropFileKind::DoorSys, "DOOR.SYS",
+     "DOOR.SYS", 3, "99999", [] {}, "99999"},
+    {__LINE__, "DOOR.SYS: a long level line the sysop changed is written anew", DropFileKind::DoorSys,
+     "DOOR.SYS", "DOOR.SYS", 15, "100" + std::string(597, ' ') + "x", [] { caller.securityLevel = 101; },
+     "101"},
+    {__LINE__, "DOOR.SYS: a passed-through number under the limit keeps the plain form",
+     DropFileKind::DoorSys, "DOOR.SYS", "DOOR.SYS", 46, "0100", [] {}, "100"},
+    {__LINE__, "USERINFO.DAT's DOOR.SYS: a long conference list", DropFileKind::UserinfoDat,
+     "userinfo-door.sys", "DOOR.SYS", 23, kConferences, [] {}, kConferences},
+    {__LINE__, "DOOR32.SYS: a long alias", DropFileKind::Door32Sys, "door32-enigma.sys", "DOOR32.SYS", 7,
+     kLongName, [] {}, kLongName},
+    {__LINE__, "CHAIN.TXT: a long line 4", DropFileKind::ChainTxt, "CHAIN.TXT", "CHAIN.TXT", 4, kLongName,
+     [] {}, kLongName},
+    {__LINE__, "CHAIN.TXT: line 12 out of range, passed through", DropFileKind::ChainTxt, "CHAIN.TXT",
+     "CHAIN.TXT", 12, " 70000", [] {}, " 70000"},
+    {__LINE__, "DORINFO1.DEF: a long city", DropFileKind::DorInfoDef, "DORINFO1.DEF", "DORINFO1.DEF", 9,
+     kLongName, [] {}, kLongName},
+    {__LINE__, "CALLINFO.BBS: a long conference list", DropFileKind::CallInfoBbs, "CALLINFO.BBS",
+     "CALLINFO.BBS", 12, kConferences, [] {}, kConferences},
+    {__LINE__, "CALLINFO.BBS: files today out of range", DropFileKind::CallInfoBbs, "CALLINFO.BBS",
+     "CALLINFO.BBS", 13, "40000", [] {}, "40000"},
+    {__LINE__, "SFDOORS.DAT: a long line 9", DropFileKind::SfdoorsDat, "SFDOORS.DAT", "SFDOORS.DAT", 9,
+     kLongComment, [] {}, kLongComment},
+};
+
+TEST_F(DropFileKindsTest, LinesNoFieldHoldsAsReadGoBackByteForByte) {
+  for (const WriteBackLineRow& row : kWriteBackLines) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ResetDoorState();
+    ScratchDirectory scratch;
+    std::vector<std::string> lines = FixtureFileLines(std::string("dropfiles/") + row.fixture);
+    scratch.Write(row.file, WithLine(lines, row.number, row.text));
+    caller.dropFilePath = row.file;
+    if (row.kind == DropFileKind::UserinfoDat) {
+      scratch.Write("USERINFO.DAT", FixtureBytes("dropfiles/USERINFO.DAT"));
+      caller.dropFilePath = "USERINFO.DAT";
+    }
+    ReadDropFile(row.kind);
+    EXPECT_LE(caller.userName.size(), kTextLineLimit) << "a field holds at most the limit";
+    row.door();
+    ASSERT_TRUE(WriteDropFile({}));
+    std::vector<std::string> written = SplitTextLines(scratch.Read(row.file));
+    ASSERT_GE(written.size(), size_t(row.number));
+    EXPECT_EQ(written[size_t(row.number - 1)], row.writtenBack);
+  }
+}
+
+// A number the door acts on that does not fit its member ends the door with
+// an error that names the file as the sysop wrote it and the line.
+TEST_F(DropFileKindsTest, ANumberTheDoorUsesOutOfRangeNamesTheFileAndItsLine) {
+  struct Case {
+    int line;
+    const char* rule;
+    DropFileKind kind;
+    const char* fixture;
+    const char* file;
+    int number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {__LINE__, "DOOR.SYS: the node", DropFileKind::DoorSys, "DOOR.SYS", "door.sys", 4, "32768"},
+      {__LINE__, "DOOR.SYS: the level beyond 32 bits", DropFileKind::DoorSys, "DOOR.SYS", "door.sys", 15,
+       "3000000000"},
+      {__LINE__, "DOOR.SYS: the minutes left", DropFileKind::DoorSys, "DOOR.SYS", "door.sys", 19, "-40000"},
+      {__LINE__, "DOOR32.SYS: the handle", DropFileKind::Door32Sys, "door32-enigma.sys", "door32.sys", 2,
+       "99999999999"},
+      {__LINE__, "CHAIN.TXT: the seconds left", DropFileKind::ChainTxt, "CHAIN.TXT", "chain.txt", 16,
+       "9999999999"},
+      {__LINE__, "CALLINFO.BBS: the minutes used", DropFileKind::CallInfoBbs, "CALLINFO.BBS",
+       "callinfo.bbs", 9, "70000"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ResetDoorState();
+    ScratchDirectory scratch;
+    std::vector<std::string> lines = FixtureFileLines(std::string("dropfiles/") + row.fixture);
+    scratch.Write(row.file, WithLine(lines, row.number, row.text));
+    caller.dropFileLine = scratch.path() + "/" + row.file;
+    caller.dropFileOrigin = "configuration line 1";
+    caller.dropFilePath = UpperCase(caller.dropFileLine);
+    SetDropFileTraps(nullptr, nullptr);  // the error itself, not the program's end
+    try {
+      ReadDropFile(row.kind);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, kErrOverflow);
+      EXPECT_EQ(error.fileLine, row.number);
+      EXPECT_EQ(FailureText(error), caller.dropFileLine + " line " + std::to_string(row.number) +
+                                        ": number \"" + row.text + "\" outside " +
+                                        (row.number == 15 || row.number == 2 || row.number == 16
+                                             ? "-2147483648..2147483647"
+                                             : "-32768..32767"));
+    }
+  }
 }
 
 }  // namespace

@@ -162,6 +162,19 @@ TEST_F(StartUpTest, ARemoteCallStartsWithTheConfigurationAndTheLine) {
   EXPECT_TRUE(door.configRest.empty());
 }
 
+// Configuration lines are paths: a drop file deep in folders, named by a
+// line far longer than a field of a drop file, is found whole.
+TEST_F(StartUpTest, AConfigurationLineTakesAPathAsLongAsTheSystemAllows) {
+  std::string folder = scratch_.path();
+  for (int depth = 0; depth < 12; ++depth) folder += "/" + std::string(80, char('a' + depth));
+  ASSERT_GT(folder.size(), 900u);
+  scratch_.Write(folder.substr(scratch_.path().size() + 1) + "/door.sys", kDoorSys);
+  scratch_.Write("slambo.cfg", folder + "/door.sys\nBBS\nSam\nSysop\n");
+  ASSERT_EQ(RunUntilExit([] { StartDoor({"slambo.cfg"}); }), -1);
+  EXPECT_EQ(caller.dropFileLine, folder + "/door.sys");
+  EXPECT_EQ(caller.dropFileKind, DropFileKind::DoorSys);
+}
+
 struct LocalRow {
   int line;
   const char* rule;

@@ -233,8 +233,9 @@ TEST(WorstDayTest, SigtermDuringTheErrorPausesEndsTheDoorAtOnce) {
   EXPECT_EQ(scratch.Read("VANTOR.ERR").substr(0, 28), "Vantor: ERROR #  75  in Line");
 }
 
-// A DOOR.SYS whose name line is 20 MB: the door reads 255 characters of it
-// and plays on at once; no shared file gets more than that name.
+// A DOOR.SYS whose name line is 20 MB: the door holds 255 characters of it
+// and plays on at once; no shared file gets more than that name, and the
+// BBS gets its line back whole.
 TEST(WorstDayTest, AnAbsurdNameLineCostsNoTimeAndNeverReachesTheSharedFiles) {
   ScratchDirectory scratch;
   WriteGameFiles(scratch);
@@ -249,8 +250,7 @@ TEST(WorstDayTest, AnAbsurdNameLineCostsNoTimeAndNeverReachesTheSharedFiles) {
   std::vector<std::string> log = SplitTextLines(scratch.Read("SLAMBO.LOG"));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].substr(0, name.size() + 3), "\"" + name + "\",");
-  EXPECT_LT(FileLength("DOOR.SYS"), 4096);
-  EXPECT_EQ(SplitTextLines(scratch.Read("DOOR.SYS"))[9], name);
+  EXPECT_EQ(SplitTextLines(scratch.Read("DOOR.SYS"))[9], std::string(20 << 20, 'J'));
 }
 
 }  // namespace

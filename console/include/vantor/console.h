@@ -76,6 +76,10 @@ int ChatMinutes(int startMinute, int endMinute);
 [[noreturn]] void ReportErrorAndEnd(const RunTimeError& error);
 [[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line);
 [[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line, const std::string& sysopLine);
+// The sysop's line for a failure: the file as the sysop wrote it and the
+// reason ("/bbs/node1/door.sys line 15: number ..." for a failure about one
+// line of it), else the message and the detail.
+std::string FailureText(const RunTimeError& error);
 // The drop-file readers' trap: the sysop's terminal is opened for the
 // message, then ReportErrorAndEnd.
 [[noreturn]] void OnDropFileReadError(const RunTimeError& error);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,11 +224,22 @@ void SetLogonTimeFromClock();
 // and writes door.sys even beside a DOOR.SYS, then any other letter case.
 std::string DropFileOnDisk(std::string_view path);
 // The drop file's lines (CR LF or LF, last line end optional), from the file
-// that the drop-file path names, whatever its letter case.
+// that the drop-file path names, whatever its letter case. Each line is kept
+// whole for the write-back; the fields get at most kTextLineLimit bytes of it.
 std::vector<std::string> ReadDropFileLines(const std::string& path);
 // Writes lines, each ended by CR LF, to the file the path names (the file
-// that was read, when it exists under another letter case).
+// that was read, when it exists under another letter case). A line that no
+// field could hold as read (too long, a number out of range that the door
+// passes through) goes back byte for byte, unless the door changed what the
+// writer puts there since the reading (RememberWriteBack).
 void WriteDropFileLines(const std::string& path, const std::vector<std::string>& lines);
+// Runs `write`, a writer, with its lines remembered instead of written: what
+// it would write right after the reading, against which the write-back
+// tells the lines the door changed. ReadDropFile calls it.
+void RememberWriteBack(const std::function<void()>& write);
+// True while RememberWriteBack runs (a writer that writes only on a
+// condition writes then too).
+bool RememberingWriteBack();
 // A path the door upper-cased or resolved, as the sysop wrote it, and where
 // the sysop named it (empty: nowhere, and the path comes back unchanged).
 struct SysopName {

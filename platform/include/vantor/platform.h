@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -81,6 +82,7 @@ struct RunTimeError : std::runtime_error {
   int16_t line;
   std::string path;    // empty when the failure is on no file
   std::string reason;  // "No such file or directory", "5 lines, 52 needed", ...
+  int fileLine = 0;    // the line of that file the failure is about, 0 for the whole file
 };
 
 // The one exception that ends the program: thrown by every procedure that
@@ -98,6 +100,11 @@ ErrorNumber ErrorNumberFromErrno(int err, bool onDirectory = false);
 // file that is there but cannot serve, such as one that is too short).
 [[noreturn]] void ThrowFileProblem(ErrorNumber number, const std::string& path, const std::string& reason,
                                    int16_t line = 0);
+
+// The same about line `fileLine` (1-based) of the file: a number out of its
+// member's range, a descriptor a drop file names that is not open.
+[[noreturn]] void ThrowFileLineProblem(ErrorNumber number, const std::string& path, int fileLine,
+                                       const std::string& reason);
 
 // Exit statuses of the door, for the BBS and the sysop's scripts.
 enum ExitStatus : int {
@@ -172,9 +179,12 @@ int64_t FileLength(const std::string& path);
 // error 75), opened without blocking.
 std::string ReadWholeFile(const std::string& path);
 
-// The longest text line kept of a drop file, the configuration or a game
-// file, far above any real field; the rest of a longer line is skipped.
+// The longest text line kept of a game file, and of a drop-file line for a
+// field the door reads, far above any real field; the rest of a longer line
+// is skipped (a drop file's lines still go back whole, see dropfiles/).
 constexpr size_t kTextLineLimit = 255;
+// A configuration line names a path: as long as the system allows one.
+constexpr size_t kConfigLineLimit = PATH_MAX;
 // No bound: the sysop's own screen files, shown as they are.
 constexpr size_t kNoLineLimit = SIZE_MAX;
 
@@ -394,8 +404,11 @@ bool SerialIsModemLine();
 // True while a line is open.
 bool SerialIsOpen();
 // Overrides VANTOR_COM<port> for this run (a drop file that names the line,
-// such as an inherited socket "fd:<k>").
-void SerialSetLineName(int port, const std::string& name);
+// such as an inherited socket "fd:<k>"); `originPath` and `originLine`
+// name the file and line that gave it, for the error when it cannot be
+// opened.
+void SerialSetLineName(int port, const std::string& name, const std::string& originPath = "",
+                       int originLine = 0);
 // What port `port` means: the name set for the run, VANTOR_COM<port>, or
 // "stdio" when unset.
 std::string SerialLineName(int port);
