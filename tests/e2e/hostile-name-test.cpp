@@ -22,34 +22,6 @@ const std::string kHostileName = "\x1b[2J\x1b[31mEvil\x07 Kn\x82vel";
 // The same as the lists hold it (upper-cased there).
 const std::string kListedName = "?[2J?[31MEVIL? KN\x82VEL";
 
-// Plays a whole game from the sign-on to the exit; the list of champions
-// is asked for (and the screen that shows it given back) or declined.
-std::string PlayWholeGame(DoorProcess& door, bool seeList) {
-  PtyEnd& line = door.caller();
-  EXPECT_EQ(SignOnAsNewPlayer(line), "");
-  EXPECT_TRUE(PlayUntilTheMatchEnds(line));
-  line.Mark();
-  line.Send("n");
-  if (line.WaitFor(" I knowt youse wuz skeert uv me ", 2)) {
-    EXPECT_TRUE(line.WaitFor("to Continue"));
-    line.Mark();
-    line.Send(" ");
-  }
-  EXPECT_TRUE(line.WaitFor(" Would you like to see the List of Champions? <Y/N> : "));
-  line.Mark();
-  line.Send(seeList ? "y" : "n");
-  std::string shown;
-  if (seeList) {
-    EXPECT_TRUE(line.WaitFor("to Continue"));
-    shown = line.Output();
-    line.Mark();
-    line.Send(" ");
-  }
-  EXPECT_TRUE(line.WaitFor("Thank you for using "));
-  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
-  return shown;
-}
-
 // The bytes of `text` below 32 other than the line ends and the form feed
 // a list's header starts with, after the file's own ANSI sequences are
 // taken out.
@@ -70,7 +42,8 @@ TEST(HostileNameTest, ControlBytesOfANameNeverReachTheNextCaller) {
   const std::string doorSys = CrLfJoined(DoorSysLines({{10, kHostileName}}));
   {
     DoorProcess door(SlamboLaunch(scratch, doorSys));
-    PlayWholeGame(door, false);
+    ASSERT_EQ(PlayWholeGame(door.caller(), false), "") << door.caller().SinceMark();
+    ASSERT_EQ(door.WaitExit(), 0) << door.Stderr();
   }
   struct Case {
     int line;
@@ -97,8 +70,11 @@ TEST(HostileNameTest, ControlBytesOfANameNeverReachTheNextCaller) {
   // The next caller asks for the list and sees the name as text, in the
   // list's own colour.
   DoorProcess next(SlamboLaunch(scratch, CrLfJoined(DoorSysLines())));
+  std::string shown;
+  ASSERT_EQ(PlayWholeGame(next.caller(), true, &shown), "") << next.caller().SinceMark();
+  EXPECT_EQ(next.WaitExit(), 0) << next.Stderr();
   TerminalModel screen(25, 80, false);
-  screen.Feed(PlayWholeGame(next, true));
+  screen.Feed(shown);
   EXPECT_TRUE(screen.Shows("?[2J?[31MEVIL? KN")) << screen.All();
   EXPECT_TRUE(screen.Shows(" defeated ")) << screen.All();
   for (int row = 1; row <= screen.rows(); ++row) {

@@ -77,6 +77,9 @@ TEST_F(SetUpTest, EveryFailureLeavesOneLineOnStandardErrorAndItsStatus) {
        "describes no caller\n"},
       {__LINE__, "a drop file of too few lines", "node1/DOOR.SYS", "COM1:\r\n19200\r\n8\r\n", {"slambo.cfg"},
        false, 1, "slambo: node1/DOOR.SYS (configuration line 1): 3 lines, 52 needed\n"},
+      {__LINE__, "a level that does not fit, with the line that gives it", here + "/node1/door.sys",
+       DoorSysWith({{15, "3000000000"}}), {"slambo.cfg"}, false, 1,
+       "slambo: " + here + "/node1/door.sys line 15: number \"3000000000\" outside -2147483648..2147483647\n"},
       {__LINE__, "a door folder the door may not write", "node1/DOOR.SYS", DoorSysFor("Joe Caller"),
        {"slambo.cfg"}, true, 2,
        "slambo: " + here + "/USERS: Permission denied\n"

@@ -47,3 +47,28 @@ bool PlayUntilTheMatchEnds(PtyEnd& line) {
   }
   return false;
 }
+
+std::string PlayWholeGame(PtyEnd& line, bool seeList, std::string* listScreen) {
+  if (std::string missing = SignOnAsNewPlayer(line); !missing.empty()) return missing;
+  if (!PlayUntilTheMatchEnds(line)) return " again? (Y/N) ";
+  line.Mark();
+  line.Send("n");
+  // A caller who lost is taunted and pressed for a key first.
+  if (line.WaitFor(" I knowt youse wuz skeert uv me ", 2)) {
+    if (!line.WaitFor("to Continue")) return "to Continue";
+    line.Mark();
+    line.Send(" ");
+  }
+  const char* listQuestion = " Would you like to see the List of Champions? <Y/N> : ";
+  if (!line.WaitFor(listQuestion)) return listQuestion;
+  line.Mark();
+  line.Send(seeList ? "y" : "n");
+  if (seeList) {
+    if (!line.WaitFor("to Continue")) return "to Continue";
+    if (listScreen != nullptr) *listScreen = line.Output();
+    line.Mark();
+    line.Send(" ");
+  }
+  if (!line.WaitFor("Thank you for using ")) return "Thank you for using ";
+  return "";
+}

@@ -14,3 +14,10 @@ bool PlayUntilTheMatchEnds(PtyEnd& line);
 // answered. The text of the first prompt that did not come, empty when all
 // came; the line is marked after the height's answer.
 std::string SignOnAsNewPlayer(PtyEnd& line);
+
+// A whole game by a new plain player: the sign-on, one match played to its
+// end, no second match, and the list of champions asked for (`seeList`) or
+// declined, to the farewell. The text of the first prompt that did not
+// come, empty when all came; `listScreen`, when given and the list was
+// asked for, gets all the caller had received when the list was shown.
+std::string PlayWholeGame(PtyEnd& line, bool seeList, std::string* listScreen = nullptr);
