@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/game-caller.h"
 #include "support/pty-caller.h"
 #include "support/terminal-model.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 
