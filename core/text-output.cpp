@@ -50,6 +50,16 @@ constexpr Marker kMarkers[] = {
     {'`', 10, 2}, {'{', 14, 6}, {'}', 15, 7},
 };
 
+// What scrolls an ANSI caller's rows 1-23 by one when a line ends on row
+// 23, whatever the terminal's height: down to its last row (24 on an xterm,
+// 25 on a BBS terminal, more on a taller window; already there after an
+// earlier scroll), then one line end there. The door never writes below row
+// 23, so what scrolls into row 23 is blank, as on the local screen. Two
+// CR LFs do the same only on 24 rows, and only from row 23: on 25 rows the
+// second reaches row 25 and nothing scrolls. The text that follows is placed
+// on row 23 by its own cursor sequence.
+constexpr const char* kScrollCallersTextRows = "\x1b[255B\r\n";
+
 // The probe's wait while a local key waits unread (see DetectAnsi).
 constexpr int64_t kKeyPendingSleepMilliseconds = 20;
 
@@ -226,29 +236,36 @@ void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int ro
   ServiceEvents();
 }
 
-// Ends the line `count` times; the caller's screen scrolls with a second
-// CR LF once the cursor is past the last text row.
+// Ends the line `count` times. A line ended on the last text row scrolls
+// rows 1-23 by one on both screens (see ScrollCallersTextRows).
 void NewLines(int count) {
   for (int i = 0; i < count; ++i) {
-    if (Remote()) SerialSend("\r\n");
-    if (LocalDisplayOn()) ScreenNewLine();
-    ++display.cursorRow;
-    if (display.cursorRow > kTextRows) {
-      if (Remote()) SerialSend("\r\n");
-      display.cursorRow = kTextRows;
+    bool scrolls = display.cursorRow >= kTextRows;
+    if (Remote()) {
+      if (!scrolls) {
+        SerialSend("\r\n");
+      } else if (CallerHasAnsi()) {
+        SerialSend(kScrollCallersTextRows);
+      } else {
+        SerialSend("\r\n\r\n");
+      }
     }
+    if (LocalDisplayOn()) ScreenNewLine();
+    display.cursorRow = int16_t(std::min(display.cursorRow + 1, kTextRows));
     display.cursorCol = 1;
     ServiceEvents();
   }
 }
 
 // Clears both screens, paints the status bar and puts the cursor home;
-// events are served once both screens are clear.
+// events are served once both screens are clear. A PC ANSI terminal homes
+// the cursor on ESC [2J by itself; an xterm, PuTTY or tmux leaves it where
+// it was, so the clear is followed by ESC [H (a no-op on the first kind).
 void ClearScreen() {
   display.cursorRow = 1;
   display.cursorCol = 1;
   if (Remote()) {
-    SerialSend(CallerHasAnsi() ? std::string(1, kEsc) + "[1;37;40m" + kEsc + "[2J"
+    SerialSend(CallerHasAnsi() ? std::string(1, kEsc) + "[1;37;40m" + kEsc + "[2J" + kEsc + "[H"
                                : std::string(1, '\f'));
   }
   if (LocalDisplayOn()) {

@@ -221,7 +221,7 @@ TEST_F(TextOutputTest, ClearScreenClearsBothScreensAndPaintsTheStatusBar) {
     ShowText("old text", 7, 0, 0, 0, 12, 30, 0, 0, 0);
     SerialTakeOutput();
     ClearScreen();
-    EXPECT_EQ(SerialTakeOutput(), form == Form::NoAnsi ? "\f" : E + "[1;37;40m" + E + "[2J");
+    EXPECT_EQ(SerialTakeOutput(), form == Form::NoAnsi ? "\f" : E + "[1;37;40m" + E + "[2J" + E + "[H");
     EXPECT_EQ(display.cursorRow, 1);
     EXPECT_EQ(display.cursorCol, 1);
     EXPECT_EQ(ScreenRowText(12), "");
