@@ -9,6 +9,8 @@
 // drop file is read by its real reader; nothing is written and no line or
 // terminal is opened.
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,26 @@ bool CheckConfiguration() {
   return true;
 }
 
+// The caller's character set, when the sysop has named one.
+void CheckCallerCharset() {
+  const char* value = std::getenv("VANTOR_CALLER_CHARSET");
+  if (value == nullptr || *value == '\0') return;
+  const std::string setting = std::string("VANTOR_CALLER_CHARSET=") + value;
+  std::optional<Charset> named = CallerCharsetNamed();
+  if (!named) {
+    ReportProblem("caller's characters: " + setting +
+                      " is neither cp437 nor utf8; the door sends the PC's code page 437",
+                  "set it to utf8 for a UTF-8 terminal behind a BBS that passes the door's bytes "
+                  "through, or unset it");
+  } else if (*named == Charset::Utf8) {
+    ReportOk("caller's characters: UTF-8 (" + setting +
+             "), for a BBS that passes the door's bytes through");
+  } else {
+    ReportOk("caller's characters: the PC's code page 437 (" + setting +
+             "), as BBS terminals take them");
+  }
+}
+
 // The line the caller would be on.
 void CheckCallerLine() {
   if (caller.connectSpeed == "LOCAL" || caller.comPort == 0) {
@@ -129,6 +151,7 @@ void CheckCallerLine() {
                   "set VANTOR_COM" + std::to_string(caller.comPort) +
                       " to the modem's device (and add this user to its group, often dialout)");
   }
+  CheckCallerCharset();
 }
 
 // The sysop's terminal, which a local call needs.

@@ -15,6 +15,15 @@ namespace vantor {
 
 enum class LineKind { None, Memory, Descriptor };
 
+// Where the reading of a UTF-8 caller's bytes is between two reads: the
+// bits of a character so far, the continuation bytes still to come, and the
+// character's whole length in bytes.
+struct Utf8Decoder {
+  uint32_t codePoint = 0;
+  int needed = 0;
+  int length = 0;
+};
+
 // The one line the door has open, whichever kind it is.
 struct SerialLine {
   LineKind kind = LineKind::None;
@@ -30,6 +39,8 @@ struct SerialLine {
   TelnetDecoder telnetDecoder;
   bool rlogin = false;       // an RLogin connection after its start-up
   RloginState rloginState;
+  bool utf8 = false;         // the caller's terminal takes UTF-8 (caller-charset.cpp)
+  Utf8Decoder utf8Decoder;
   // The last wait found the descriptor empty, or read all it had and some
   // of it is still in the buffer: no read until the next wait.
   bool settled = false;
@@ -42,6 +53,15 @@ extern SerialLine serialLine;
 // protocol taken out; and whether port `port` was named a telnet socket.
 void LineReceive(std::string_view bytes);
 bool LineIsTelnet(int port);
+
+// caller-charset.cpp: the character set the next line opens with (the one
+// set for the run, else VANTOR_CALLER_CHARSET's, else cp437) and forgetting
+// the one set for the run; PC text as UTF-8, and received UTF-8 as PC bytes
+// (a character cut off at the end waits in the decoder).
+Charset CallerCharsetForRun();
+void ForgetCallerCharsetForRun();
+std::string CallerLineEncode(std::string_view pcText);
+std::string CallerLineDecode(Utf8Decoder& decoder, std::string_view bytes);
 
 // serial-memory.cpp: the memory line's side of the kit's operations.
 

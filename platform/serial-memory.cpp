@@ -56,6 +56,7 @@ void MemoryLineOpen(int port) {
   line.port = port;
   line.modem = memory.modem;
   line.telnet = LineIsTelnet(port);
+  line.utf8 = CallerCharsetForRun() == Charset::Utf8;
   memory.log.push_back("open");
 }
 
@@ -96,6 +97,7 @@ void SerialUseMemoryLine() {
   line.port = 1;
   line.modem = memory.modem;
   line.telnet = LineIsTelnet(1);
+  line.utf8 = CallerCharsetForRun() == Charset::Utf8;
 }
 
 // Bytes that arrive on the memory line `afterSeconds` from now.

@@ -20,7 +20,9 @@
 // dropped DCD are noticed. A device line whose caller hung up before the door
 // opened it opens with its carrier lost, so the door ends as after any
 // hang-up. A telnet call's raw socket has the protocol taken out of what
-// arrives and put into what is sent (telnet.cpp).
+// arrives and put into what is sent (telnet.cpp). A caller whose terminal
+// takes UTF-8 has the PC's codes above 127 sent as UTF-8 and UTF-8 read back
+// as PC codes (caller-charset.cpp), inside the telnet protocol.
 //
 // The door's own line gathers its sends (SerialGatherSends): they go out in
 // one write before the door waits or sleeps, before an event is served, and
@@ -117,20 +119,22 @@ std::string LineName(int port) {
 
 }  // namespace
 
-// Received bytes into the receive buffer, without the telnet protocol on a
-// telnet line.
+// Received bytes into the receive buffer, without the RLogin or telnet
+// protocol on such a line, as PC bytes on a UTF-8 caller's.
 void LineReceive(std::string_view bytes) {
+  std::string data;
   if (line.rlogin) {
-    std::string data = RloginDecode(line.rloginState, bytes);
-    line.received.insert(line.received.end(), data.begin(), data.end());
-    return;
+    data = RloginDecode(line.rloginState, bytes);
+    bytes = data;
+  } else if (line.telnet) {
+    data = TelnetDecode(line.telnetDecoder, bytes);
+    bytes = data;
   }
-  if (!line.telnet) {
-    line.received.insert(line.received.end(), bytes.begin(), bytes.end());
-    return;
+  if (line.utf8) {
+    data = CallerLineDecode(line.utf8Decoder, bytes);
+    bytes = data;
   }
-  std::string data = TelnetDecode(line.telnetDecoder, bytes);
-  line.received.insert(line.received.end(), data.begin(), data.end());
+  line.received.insert(line.received.end(), bytes.begin(), bytes.end());
 }
 
 // True when port `port` was named a telnet socket for the run.
@@ -333,6 +337,7 @@ void OpenDescriptorLine(int port, int flowKind) {
   auto rlogin = rloginPorts.find(port);
   line.rlogin = rlogin != rloginPorts.end() && rlogin->second;
   if (line.rlogin) line.telnet = false;
+  line.utf8 = CallerCharsetForRun() == Charset::Utf8;
   // A device we open is opened without blocking and closed by us; only an
   // inherited descriptor is switched, and switched back at the end.
   if (!line.ownsFd) {
@@ -386,6 +391,10 @@ void SerialSend(std::string_view bytes) {
     return;
   }
   std::string encoded;
+  if (line.utf8) {
+    encoded = CallerLineEncode(bytes);
+    bytes = encoded;
+  }
   if (line.telnet) {
     encoded = TelnetEncode(bytes);
     bytes = encoded;
@@ -524,6 +533,11 @@ void SerialRloginWindow(int& rows, int& cols) {
 // True while the open line is a telnet socket.
 bool SerialIsTelnet() { return line.kind != LineKind::None && line.telnet; }
 
+// UTF-8 once a line opened so.
+Charset SerialCharset() {
+  return line.kind != LineKind::None && line.utf8 ? Charset::Utf8 : Charset::Cp437;
+}
+
 // The descriptor to wait on; none once the carrier is gone (a hung-up
 // descriptor is always ready and would make waiting spin).
 int SerialInputFd() {
@@ -540,6 +554,7 @@ void ResetSerial() {
   lineOrigins.clear();
   telnetPorts.clear();
   rloginPorts.clear();
+  ForgetCallerCharsetForRun();
   gatherSends = false;
 }
 

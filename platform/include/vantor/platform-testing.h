@@ -77,6 +77,9 @@ std::string SerialTakeOutput();        // what was sent since the last take
 void SerialDropCarrier();              // the caller hangs up
 void SerialSetModemLine(bool modem);   // the memory line acts as a modem
 std::vector<std::string> SerialModemLog();  // DTR changes and open/close, in order
+// The caller's character set for the rest of the run, whatever
+// VANTOR_CALLER_CHARSET says (the open line too); ResetSerial forgets it.
+void SerialSetCharset(Charset charset);
 void ResetSerial();
 
 }  // namespace vantor

@@ -428,6 +428,16 @@ void SerialSetRlogin(int port, bool rlogin);
 // The caller's window as the last window-size message gave it (rows and
 // columns); 0 and 0 before any.
 void SerialRloginWindow(int& rows, int& cols);
+// The caller's character set as VANTOR_CALLER_CHARSET names it: cp437 (the
+// PC's own bytes, as BBS terminals take them; also when unset or empty) or
+// utf8 / utf-8 (a BBS that passes the door's bytes through to a UTF-8
+// terminal), in any letter case; nullopt for any other value, when the line
+// keeps cp437. With UTF-8 the line sends codes 128-255 as their glyphs' UTF-8
+// and reads a UTF-8 character as the PC code 128-255 of its glyph, dropping
+// one that has none; bytes below 128 pass untouched both ways.
+std::optional<Charset> CallerCharsetNamed();
+// The character set of the open line (cp437 when none is open).
+Charset SerialCharset();
 // The descriptor to wait on for received bytes, -1 when none.
 int SerialInputFd();
 // Reads what has arrived into the receive buffer without waiting.
