@@ -1,14 +1,19 @@
 // The caller's screen as a terminal draws it, against the door's own local
-// screen. The bytes the caller receives go to libvterm as a PC ANSI terminal
-// shows them (code page 437); the sysop's terminal mirrors the local screen
-// and goes to a second libvterm. At the title, the registration, the match
-// screen and the result, rows 1-23 (the door's text window) must hold the
-// same characters in the same colours on both: a cell the caller sees
-// differently from the sysop is a fault in what the door sends one of them.
+// screen. The bytes the caller receives go to libvterm as the caller's
+// terminal takes them: a BBS terminal (PC ANSI rules, code page 437) or a
+// general one behind a BBS that passes the bytes through (xterm's rules, in
+// code page 437 as PuTTY can be set, or in UTF-8 with the door's
+// VANTOR_CALLER_CHARSET=utf8), 24 or 25 rows high; the sysop's terminal
+// mirrors the local screen and goes to a second libvterm. Before the door
+// starts, the caller's screen holds what the BBS showed. At the title, the
+// registration, the match screen and the result, and under a framework text
+// that scrolls, rows 1-23 (the door's text window) must hold the same
+// characters in the same colours on both: a cell the caller sees differently
+// from the sysop is a fault in what the door sends one of them.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <sstream>
+#include <csignal>
+#include <ostream>
 #include <string>
 
 #include <vantor/platform.h>
@@ -24,64 +29,62 @@ using namespace vantor;
 
 namespace {
 
-constexpr int kRows = 25;
+constexpr int kLocalRows = 25;
 constexpr int kCols = 80;
-constexpr int kComparedRows = 23;  // the status line below is the sysop's alone
-constexpr int kMostMismatchesShown = 12;
 
-// One cell as a person sees it: the character, and its colours as a PC
-// attribute (a terminal's default colours count as 7 on 0).
-struct SeenCell {
-  uint32_t ch;
-  int attr;
+// One kind of caller's terminal.
+struct CallerKind {
+  int line;
+  const char* name;
+  const char* why;
+  TerminalRules rules;
+  int rows;
+  LineCharset charset;
 };
 
-SeenCell CellOf(const TerminalModel& model, int row, int col) {
-  uint32_t ch = model.Char(row, col);
-  return {ch == 0 ? ' ' : ch, model.PcAttribute(row, col)};
-}
+const CallerKind kCallerKinds[] = {
+    {__LINE__, "SyncTermAt25Rows", "a BBS terminal at its default size", TerminalRules::PcAnsi, 25,
+     LineCharset::Cp437},
+    {__LINE__, "PcAnsiAt24Rows", "a BBS terminal of 24 rows", TerminalRules::PcAnsi, 24,
+     LineCharset::Cp437},
+    {__LINE__, "XtermCp437At24Rows", "PuTTY set to code page 437: no home on a clear",
+     TerminalRules::Xterm, 24, LineCharset::Cp437},
+    {__LINE__, "XtermCp437At25Rows", "the same, 25 rows", TerminalRules::Xterm, 25, LineCharset::Cp437},
+    {__LINE__, "XtermUtf8At24Rows", "an xterm behind a BBS that passes bytes through",
+     TerminalRules::Xterm, 24, LineCharset::Utf8},
+    {__LINE__, "XtermUtf8At25Rows", "the same, 25 rows", TerminalRules::Xterm, 25, LineCharset::Utf8},
+    {__LINE__, "PcAnsiUtf8At24Rows", "a BBS terminal's rules in UTF-8", TerminalRules::PcAnsi, 24,
+     LineCharset::Utf8},
+    {__LINE__, "PcAnsiUtf8At25Rows", "the same, 25 rows", TerminalRules::PcAnsi, 25,
+     LineCharset::Utf8},
+};
 
-// A blank shows only its background; a character shows both colours and
-// its blinking.
-bool LooksTheSame(const SeenCell& a, const SeenCell& b) {
-  if (a.ch != b.ch) return false;
-  const bool blank = a.ch == ' ' || a.ch == 0xa0;
-  if (blank) return (a.attr & 0x70) == (b.attr & 0x70);
-  return a.attr == b.attr;
-}
+// A kind by its name in the test's output.
+void PrintTo(const CallerKind& kind, std::ostream* out) { *out << kind.name; }
 
-// Success when rows 1-23 look the same on both terminals; otherwise the
-// first differing cells and both screens.
-testing::AssertionResult SameTextWindow(const TerminalModel& callerScreen,
-                                        const TerminalModel& localScreen) {
-  std::ostringstream differences;
-  int mismatches = 0;
-  for (int row = 1; row <= kComparedRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      SeenCell seen = CellOf(callerScreen, row, col);
-      SeenCell local = CellOf(localScreen, row, col);
-      if (LooksTheSame(seen, local)) continue;
-      if (++mismatches <= kMostMismatchesShown) {
-        differences << "  row " << row << " col " << col << ": caller U+" << std::hex << seen.ch
-                    << " attr " << seen.attr << ", local U+" << local.ch << " attr " << local.attr
-                    << std::dec << "\n";
-      }
-    }
+// What the BBS left on the caller's screen: its menu, the cursor below it.
+std::string BbsScreenBeforeTheDoor() {
+  std::string screen;
+  for (int row = 1; row <= 14; ++row) {
+    screen += "Harbor BBS main menu, line " + std::to_string(row) + ": [D]oors [G]oodbye\r\n";
   }
-  if (mismatches == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << mismatches << " cells differ:\n"
-                                     << differences.str() << "the caller's screen:\n"
-                                     << callerScreen.All() << "the local screen:\n"
-                                     << localScreen.All();
+  return screen;
 }
 
-class CallerScreenTest : public ::testing::Test {
+class CallerScreenTest : public ::testing::TestWithParam<CallerKind> {
  protected:
-  DoorLaunch Launch() const {
-    DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
+  CallerScreenTest()
+      : callerScreen(GetParam().rows, kCols, GetParam().rules, GetParam().charset) {
+    callerScreen.Feed(BbsScreenBeforeTheDoor());
+  }
+
+  // The sysop's terminal in UTF-8, the caller's line in the kind's characters.
+  void SetTerminals(DoorLaunch& launch) const {
     launch.sysopTerminal = true;
-    launch.environment = {{"VANTOR_CHARSET", "utf8"}};
-    return launch;
+    launch.environment.push_back({"VANTOR_CHARSET", "utf8"});
+    if (GetParam().charset == LineCharset::Utf8) {
+      launch.environment.push_back({"VANTOR_CALLER_CHARSET", "utf8"});
+    }
   }
 
   // Both screens once the door has gone quiet on both.
@@ -94,11 +97,14 @@ class CallerScreenTest : public ::testing::Test {
 
   ScratchDirectory scratch;
   PcAnsiTerminal callerScreen;
-  TerminalModel localScreen{kRows, kCols};
+  TerminalModel localScreen{kLocalRows, kCols};
 };
 
-TEST_F(CallerScreenTest, TheCallerSeesTheLocalScreensTextWindow) {
-  DoorProcess door(Launch());
+TEST_P(CallerScreenTest, TheCallerSeesTheLocalScreensTextWindowThroughAGame) {
+  SCOPED_TRACE(GetParam().line);
+  DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
+  SetTerminals(launch);
+  DoorProcess door(launch);
   PtyEnd& line = door.caller();
   ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output();
   line.Send("\x1b[1;1R");  // an ANSI terminal answers the probe
@@ -139,5 +145,39 @@ TEST_F(CallerScreenTest, TheCallerSeesTheLocalScreensTextWindow) {
   door.Signal(SIGTERM);
   EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
 }
+
+// Forty lines of framework text, some with an empty line behind them, run
+// past row 23: both screens scroll rows 1-23 alike, line by line.
+TEST_P(CallerScreenTest, FrameworkTextScrollsAlikeOnBothScreens) {
+  SCOPED_TRACE(GetParam().line);
+  DoorLaunch launch = TestDoorLaunch(scratch, "DOOR.SYS");
+  scratch.Write("DOOR.SYS", CrLfJoined(DoorSysLines()));
+  SetTerminals(launch);
+  launch.environment.push_back({"TEST_DOOR_TEXT_LINES", "40"});
+  DoorProcess door(launch);
+  PtyEnd& line = door.caller();
+  ASSERT_TRUE(line.WaitFor("\x1b[6n")) << line.Output();
+  line.Send("\x1b[1;1R");
+  ASSERT_TRUE(line.WaitFor("Your name: "));
+  line.Send("Joe\r");
+  ASSERT_TRUE(line.WaitFor("Leave with (Y/N/G): ", 15));
+  Settle(door);
+  EXPECT_TRUE(SameTextWindow(callerScreen.model(), localScreen)) << "under the text";
+  // The text has scrolled: its last line stands above the question on row
+  // 23, its first is gone.
+  EXPECT_EQ(localScreen.Row(22).find("\u2502 Line 40 of 40: caf\u00e9 \u2550\u2550\u2550 bulletin"), 0u)
+      << localScreen.All();
+  EXPECT_EQ(localScreen.Row(23), "Leave with (Y/N/G):");
+  EXPECT_FALSE(localScreen.Shows("Line 1 of 40")) << localScreen.All();
+
+  line.Send("n");
+  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
+}
+
+// Each kind's test is named for the kind.
+std::string KindName(const ::testing::TestParamInfo<CallerKind>& kind) { return kind.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(CallerTerminals, CallerScreenTest, ::testing::ValuesIn(kCallerKinds),
+                         KindName);
 
 }  // namespace
