@@ -13,6 +13,8 @@ namespace vantor {
 void ResetFrameworkForTest() {
   // A test never takes over the terminal it is run from.
   setenv("VANTOR_CONSOLE", "none", 1);
+  // Nor does the caller's character set of the shell it is run from reach it.
+  unsetenv("VANTOR_CALLER_CHARSET");
   ConsoleNameLocalStdio(false);
   ResetConsoleTerminal();
   ResetLocalScreen();

@@ -85,6 +85,25 @@ TEST_F(LineInputTest, GetInputFollowsItsRules) {
 }
 
 // Bytes from the caller, each piece arriving `afterSeconds` from the start.
+// A UTF-8 caller's characters are read as the PC's: one whose PC form is a
+// control code has none to type with, and one above 127 is not typed, as
+// the same byte from a BBS terminal is not.
+TEST_F(LineInputTest, AUtf8CallersCharactersAreTypedOnlyWhereThePcTypesThem) {
+  const InputRow rows[] = {
+      {__LINE__, "the note (the PC's 13) is no Enter", "J\xe2\x99\xaao\r", {}, 0, 0, "Jo"},
+      {__LINE__, "the house (the PC's 127) is no Backspace", "Jo\xe2\x8c\x82\r", {}, 0, 0, "Jo"},
+      {__LINE__, "a PC letter above 127 is not typed", "caf\xc3\xa9!\r", {}, 0, 0, "caf!"},
+  };
+  for (const InputRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    SerialSetCharset(Charset::Utf8);
+    SerialScriptInput(row.lineBytes);
+    GetInput(row.maxLength, row.timeoutSeconds, 15, 0);
+    EXPECT_EQ(input.inputText, row.expected);
+  }
+}
+
 struct TimedBytes {
   double afterSeconds;
   std::string bytes;

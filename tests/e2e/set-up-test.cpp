@@ -288,4 +288,35 @@ TEST_F(SetUpTest, SetupScriptWritesOneConfigurationPerNodeAndHandsTheFolderOver)
   }
 }
 
+// The caller's character set is named when the sysop has set one, and a
+// value that names none is a problem (the door would send code page 437).
+TEST_F(SetUpTest, CheckNamesTheCallersCharacterSet) {
+  scratch.Write("node1/DOOR.SYS", DoorSysFor("Joe Caller"));
+  scratch.Write("slambo.cfg", Configuration("node1/DOOR.SYS"));
+  const struct {
+    int line;
+    const char* value;
+    int status;
+    std::string says;
+  } rows[] = {
+      {__LINE__, "utf8", 0,
+       "OK       caller's characters: UTF-8 (VANTOR_CALLER_CHARSET=utf8), for a BBS that passes the "
+       "door's bytes through\n"},
+      {__LINE__, "CP437", 0,
+       "OK       caller's characters: the PC's code page 437 (VANTOR_CALLER_CHARSET=CP437), as BBS "
+       "terminals take them\n"},
+      {__LINE__, "latin1", 1,
+       "PROBLEM  caller's characters: VANTOR_CALLER_CHARSET=latin1 is neither cp437 nor utf8; the door "
+       "sends the PC's code page 437\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ProgramRun run = RunProgram(SLAMBO_BIN, {"--check", "slambo.cfg"},
+                                      {{"VANTOR_CONSOLE", ""}, {"VANTOR_COM1", ""}, {"LC_ALL", "C"},
+                                       {"VANTOR_CALLER_CHARSET", row.value}});
+    EXPECT_EQ(run.status, row.status) << run.out;
+    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
