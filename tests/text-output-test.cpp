@@ -10,6 +10,7 @@
 #include <vantor/platform.h>
 #include <vantor/testing.h>
 
+#include "support/pc-ansi-terminal.h"
 #include "support/test-support.h"
 
 using namespace vantor;
@@ -211,6 +212,39 @@ TEST_F(TextOutputTest, NewLinesStopsAtRow23AndScrollsBothScreens) {
   NewLines(0);
   NewLines(-3);
   EXPECT_EQ(SerialTakeOutput(), "");
+}
+
+// Text run past row 23 for an ANSI caller, with two line ends in a row at
+// the bottom: the caller's terminal, whatever its height and rules, shows
+// rows 1-23 as the local screen does.
+TEST_F(TextOutputTest, TextScrolledPastRow23ShowsTheLocalRowsOnEveryHeight) {
+  const struct {
+    int line;
+    const char* what;
+    int rows;
+    TerminalRules rules;
+  } terminals[] = {
+      {__LINE__, "an xterm's default", 24, TerminalRules::Xterm},
+      {__LINE__, "a BBS terminal's default", 25, TerminalRules::PcAnsi},
+      {__LINE__, "a tall window", 50, TerminalRules::Xterm},
+  };
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(testing::Message() << "row of line " << terminal.line << " (" << terminal.what << ")");
+    SetUp();
+    UseForm(Form::AnsiColour);
+    PcAnsiTerminal callerScreen(terminal.rows, 80, terminal.rules);
+    ClearScreen();
+    for (int line = 1; line <= 30; ++line) {
+      ShowText("line " + std::to_string(line), 7, 0, 0, 0, 0, 0, 1, 0, 0);
+      if (line % 4 == 0) NewLines(2);
+    }
+    callerScreen.Feed(SerialTakeOutput());
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(callerScreen.RowText(row), ScreenRowText(row)) << "row " << row << "\n"
+                                                               << callerScreen.Text();
+    }
+    EXPECT_EQ(ScreenRowText(22), "line 30");  // the text did scroll
+  }
 }
 
 TEST_F(TextOutputTest, ClearScreenClearsBothScreensAndPaintsTheStatusBar) {
