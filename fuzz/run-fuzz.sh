@@ -9,7 +9,7 @@ set -eu
 build=$(cd "$1" && pwd)
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-targets="drop-files configuration screen keyboard quipvt game-files"
+targets="drop-files configuration screen keyboard quipvt game-files caller-line"
 mkdir -p "$build/artifacts" "$build/logs"
 for target in $targets; do
   mkdir -p "$build/corpus/$target"

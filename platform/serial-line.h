@@ -1,6 +1,7 @@
 // Between the two halves of the caller's line, and nothing else: serial.cpp
 // (the kit's operations and the Linux descriptor line) and serial-memory.cpp
-// (the memory line that tests script). The door sees neither; it calls the
+// (the memory line that tests script), with caller-charset.cpp (the caller's
+// character set on both). The door sees none of them; it calls the
 // operations in platform.h.
 #pragma once
 
