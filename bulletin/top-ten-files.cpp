@@ -1,11 +1,15 @@
 // The top-ten files: the data file (line 1 the plain bulletin's name, lines
 // 2-11 "score,name" for entries 1-10) and the two bulletins built from it,
-// a plain one and an ANSI one, 14 lines each, lines ended by CR LF.
+// a plain one and an ANSI one, 14 lines each, lines ended by CR LF. The
+// title is door.topTenTitle (by default the door's name + " Top Ten
+// Scores"); door.topTenHideEmptyPlaces leaves the places nobody has taken
+// blank in both bulletins.
 //
 // Loading and writing run under the data file's lock, taken by the update
 // in top-ten.cpp; every file is replaced whole, so a BBS showing a bulletin
 // or a node reading the list never sees half of one.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -27,6 +31,7 @@ constexpr int kBarWidth = 79;
 constexpr int kScoreWidth = 10;
 constexpr int kScoreColumn = 57;  // plain bulletin: the score field's first column
 constexpr char kDoubleBar = '\xcd';  // code page 437 double horizontal line
+constexpr const char* kFreshName = "NO NAME";  // the name of a fresh data file's places
 
 // Where an entry's text sits: entries 1-9 start one column further right
 // than entry 10, so that the dots after the numbers line up.
@@ -52,7 +57,7 @@ int CentringIndent(const std::string& text) {
 
 std::string CursorForward(int count) { return std::string(1, kEsc) + "[" + std::to_string(count) + "C"; }
 
-std::string Color(const char* sequence) { return std::string(1, kEsc) + sequence; }
+std::string ColorSequence(const char* sequence) { return std::string(1, kEsc) + sequence; }
 
 // The entry's text " n. name", the name cut so that the text is at most
 // `longest` characters (too long a name would push the score out of place).
@@ -86,15 +91,52 @@ std::string AnsiEntryLine(int number, const TopTenEntry& entry) {
   // moves the cursor one column all the same.
   std::string text = EntryText(number, entry.name, layout.ansiScoreForward - 1);
   int forward = layout.ansiScoreForward - int(text.size());
-  return Color(layout.ansiColor) + CursorForward(layout.ansiIndent) + text +
-         Color(layout.ansiColor) + CursorForward(forward) + ScoreField(entry.score);
+  return ColorSequence(layout.ansiColor) + CursorForward(layout.ansiIndent) + text +
+         ColorSequence(layout.ansiColor) + CursorForward(forward) + ScoreField(entry.score);
+}
+
+// An empty place: never entered (no comma on its line) or the fresh
+// "0,NO NAME".
+bool IsEmptyPlace(const TopTenEntry& entry) {
+  return entry.score == 0 && (entry.name.empty() || entry.name == kFreshName);
+}
+
+// The bulletins' line of an entry, or an empty line for an empty place when
+// the door hides them (the bulletin keeps its 14 lines).
+std::string ShownLine(int number, const TopTenEntry& entry, bool ansi) {
+  if (door.topTenHideEmptyPlaces && IsEmptyPlace(entry)) return "";
+  return ansi ? AnsiEntryLine(number, entry) : PlainEntryLine(number, entry);
+}
+
+// The score in the shortest exponent form that reads back as the same
+// number ("1e+230"), for a score whose digits would not fit the line.
+std::string ExponentScoreText(double score) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(score), std::chars_format::scientific);
+  return (score < 0 ? "-" : " ") + std::string(buffer, result.ptr) + " ";
+}
+
+// An entry's data line, at most as long as the reader keeps a line
+// (kTextLineLimit): the score in digits when the line fits, else in the
+// shorter of its digits and its exponent form; the name cut to what is left.
+// Read back, the line gives the same score, and the name as far as the line
+// holds it.
+std::string DataLine(const TopTenEntry& entry) {
+  std::string score = TopTenScoreText(entry.score);
+  if (score.size() + 1 + entry.name.size() > kTextLineLimit) {
+    std::string exponent = ExponentScoreText(entry.score);
+    if (exponent.size() < score.size()) score = exponent;
+  }
+  std::string line = score + "," + entry.name;
+  if (line.size() > kTextLineLimit) line.resize(kTextLineLimit);
+  return line;
 }
 
 // A fresh data file: the plain bulletin in the current directory and ten
 // empty places.
 std::string FreshDataFile() {
   std::string contents = Trim(door.topTenBaseName) + ".BLT\r\n";
-  for (int i = 0; i < kEntryCount; ++i) contents += "0,NO NAME\r\n";
+  for (int i = 0; i < kEntryCount; ++i) contents += std::string("0,") + kFreshName + "\r\n";
   return contents;
 }
 
@@ -167,22 +209,22 @@ void LoadTopTenData(const std::string& dataPath) {
 // All three files are built first, with one reading of the clock, then each
 // is replaced whole: the plain bulletin, the data file, the ANSI bulletin.
 void WriteTopTenFiles(const std::string& dataPath) {
-  std::string title = door.doorName + " Top Ten Scores";
+  std::string title = door.topTenTitle.empty() ? door.doorName + " Top Ten Scores" : door.topTenTitle;
   std::string updated = "Last updated on " + DateText() + " at " + TimeText().substr(0, 5);
   std::string plain = std::string(size_t(CentringIndent(title)), ' ') + title + "\r\n" +
                       std::string(size_t(CentringIndent(updated)), ' ') + updated + "\r\n" +
                       std::string(kBarWidth, '=') + "\r\n";
-  std::string ansiBar = Color("[1;33;40m") + std::string(kBarWidth, kDoubleBar) + "\r\n";
-  std::string ansi = Color("[1;37;40m") + CursorForward(CentringIndent(title)) + title + "\r\n" +
-                     Color("[1;32;40m") + CursorForward(CentringIndent(updated)) + updated +
+  std::string ansiBar = ColorSequence("[1;33;40m") + std::string(kBarWidth, kDoubleBar) + "\r\n";
+  std::string ansi = ColorSequence("[1;37;40m") + CursorForward(CentringIndent(title)) + title + "\r\n" +
+                     ColorSequence("[1;32;40m") + CursorForward(CentringIndent(updated)) + updated +
                      "\r\n" + ansiBar;
   std::string data = topTen.bulletinFileName + "\r\n";
   for (int i = 0; i < kEntryCount; ++i) {
     // A name as callers may see it, also one an older list holds.
     const TopTenEntry entry{topTen.entries[i].score, PrintableName(topTen.entries[i].name)};
-    data += TopTenScoreText(entry.score) + "," + entry.name + "\r\n";
-    plain += PlainEntryLine(i + 1, entry) + "\r\n";
-    ansi += AnsiEntryLine(i + 1, entry) + "\r\n";
+    data += DataLine(entry) + "\r\n";
+    plain += ShownLine(i + 1, entry, false) + "\r\n";
+    ansi += ShownLine(i + 1, entry, true) + "\r\n";
   }
   plain += std::string(kBarWidth, '=') + "\r\n";
   ansi += ansiBar;

@@ -9,6 +9,8 @@
 // keyboard time-out, a port-reset window, a pending Esc), so a door waiting
 // for its caller uses no CPU.
 //
+// GetKey runs the same passes for one key of a set, with nothing echoed.
+//
 // The caller's terminal sends its cursor, function and Alt keys as escape
 // sequences, or as 0 and a scan code (DOORWAY); the caller's key decoder
 // (caller-keys.cpp) takes each one whole (waiting the escape time for its
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <vantor/console.h>
 #include <vantor/core.h>
@@ -66,6 +69,14 @@ constexpr int kTimeStepMinutes = 5;
 // The caller's keys (caller-keys.cpp), decoded across GetInput's calls.
 CallerKeyDecoder callerKeys;
 
+// What the passes are reading: GetInput's answer, or GetKey's one key of
+// `allowed` (upper case; empty: any typed key).
+struct KeyMode {
+  bool active = false;
+  std::string allowed;
+};
+KeyMode keyMode;
+
 // A sequence whose escape time has passed with nothing more on the line
 // ends there (a lone Esc, ignored): what the caller types later is typed.
 // Bytes already waiting go on with the sequence, however late they are read.
@@ -83,6 +94,7 @@ void ExpireCallerKey(bool byteWaiting) {
 void ResetInputState() {
   input = InputState{};
   callerKeys = CallerKeyDecoder{};
+  keyMode = KeyMode{};
 }
 
 namespace {
@@ -122,9 +134,28 @@ bool PortResetApplies() {
 // How GetInput's pass ends.
 enum class Outcome { Continue, EndWithRule, EndNow };
 
+// ASCII letters in upper case, as the PC's case functions did.
+char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// GetKey's rule for a key from either side: one of the allowed set ends
+// the pass with the key as it was typed (GetKey spells it as the set does);
+// any other is ignored.
+Outcome TakeKey(char c) {
+  if (!IsTyped(c) && c != kEnter) return Outcome::Continue;
+  if (keyMode.allowed.empty() && c == kEnter) return Outcome::Continue;
+  size_t at = keyMode.allowed.empty() ? std::string::npos : keyMode.allowed.find(UpperCaseLetter(c));
+  if (!keyMode.allowed.empty() && at == std::string::npos) return Outcome::Continue;
+  input.inputText = std::string(1, c);
+  return Outcome::EndNow;
+}
+
 // Echoes a typed character and applies word wrap and the length rule.
 Outcome TypeCharacter(char c, bool fromLine, int maxLength, int echoFg, int echoBg) {
   if (fromLine) input.lastKeyTime = NowSeconds();
+  // Waiting for Enter at the length: what is typed beyond it is not taken.
+  if (input.waitForEnter == 1 && maxLength > 0 && int(input.inputText.size()) >= maxLength) {
+    return Outcome::Continue;
+  }
   display.markupOff = 1;
   ShowText(std::string(1, c), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0);
   input.inputText += c;
@@ -143,7 +174,9 @@ Outcome TypeCharacter(char c, bool fromLine, int maxLength, int echoFg, int echo
     ShowText(tail, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0);
     return Outcome::EndNow;
   }
-  if (maxLength > 0 && int(input.inputText.size()) >= maxLength) return Outcome::EndWithRule;
+  if (maxLength > 0 && int(input.inputText.size()) >= maxLength && input.waitForEnter != 1) {
+    return Outcome::EndWithRule;
+  }
   return Outcome::Continue;
 }
 
@@ -177,6 +210,10 @@ bool TakeLineByte(char& byte) {
 
 // One byte from the caller's line, as the caller's key decoder gives it.
 Outcome HandleLineCharacter(char byte, int maxLength, int echoFg, int echoBg) {
+  if (keyMode.active) {
+    input.lastKeyTime = NowSeconds();
+    return TakeKey(byte);
+  }
   if (byte == kBackspace || byte == kDelete) {
     EraseCharacter();
     return Outcome::Continue;
@@ -234,6 +271,7 @@ Outcome HandleLocalKey(const std::string& key, int maxLength, int echoFg, int ec
   }
   if (key.size() != 1) return Outcome::Continue;
   char c = key[0];
+  if (keyMode.active) return TakeKey(c);
   if (c == kEsc) {
     if (chat.chatActive != 1) return Outcome::Continue;
     input.inputText = std::string(1, kEsc);
@@ -286,6 +324,7 @@ void EndWithRule() {
 // GetInput's passes, inside the core's trap.
 void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
   input.inputText.clear();
+  input.timedOut = false;
   input.lastKeyTime = NowSeconds();
   double start = input.lastKeyTime;
   for (;;) {
@@ -315,9 +354,25 @@ void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
 
     if (timeoutSeconds != 0 && SecondsSince(start) > std::abs(timeoutSeconds)) {
       input.inputText = "-1";
+      input.timedOut = true;
       return;
     }
     if (!active) BlockFor(SecondsUntilDue(timeoutSeconds, start));
+  }
+}
+
+// The passes in `mode`, inside the core's trap. The mode before is put back
+// afterwards: a sysop's chat served while GetKey waits reads its lines as
+// GetInput does.
+void ReadInMode(KeyMode mode, int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
+  struct ModeSwap {
+    KeyMode before;
+    ~ModeSwap() { keyMode = std::move(before); }
+  } swap{std::exchange(keyMode, std::move(mode))};
+  try {
+    RunGetInput(maxLength, timeoutSeconds, echoFg, echoBg);
+  } catch (const RunTimeError& error) {
+    OnFrameworkError(error);
   }
 }
 
@@ -325,11 +380,21 @@ void RunGetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
 
 // Reads one answer from the caller or the sysop into inputText.
 void GetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg) {
-  try {
-    RunGetInput(maxLength, timeoutSeconds, echoFg, echoBg);
-  } catch (const RunTimeError& error) {
-    OnFrameworkError(error);
-  }
+  ReadInMode(KeyMode{}, maxLength, timeoutSeconds, echoFg, echoBg);
+}
+
+// One key of `allowed`, through GetInput's passes in key mode.
+char GetKey(std::string_view allowed, int timeoutSeconds) {
+  KeyMode mode{true, ""};
+  for (char c : allowed) mode.allowed += UpperCaseLetter(c);
+  std::string upperAllowed = mode.allowed;
+  ReadInMode(std::move(mode), 0, timeoutSeconds, 0, 0);
+  if (input.timedOut) return 0;
+  // As the set spells it: the typed key's place in the upper-cased set.
+  size_t at = upperAllowed.find(UpperCaseLetter(input.inputText[0]));
+  char key = at == std::string::npos ? input.inputText[0] : allowed[at];
+  input.inputText = std::string(1, key);
+  return key;
 }
 
 // Ends the call after keyTimeoutSeconds without a key; resets a modem

@@ -1,5 +1,6 @@
-// The prompts between screens (PressEnter, MorePrompt), screen files shown a
-// page at a time (ShowFile) and ANSI music (PlayMusic).
+// The prompts between screens (PressEnter, MorePrompt), screen files and
+// text the door builds shown a page at a time (ShowFile, ShowPaged) and ANSI
+// music (PlayMusic).
 //
 // For an ANSI caller the prompts stand on row 23 and are erased after the
 // key, with the cursor put back where it was; other callers get a plain
@@ -9,6 +10,7 @@
 // local screen; the other lines are shown with ShowText and its markup.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <vantor/console.h>
 #include <vantor/core.h>
@@ -62,18 +64,12 @@ void ShowAnsiLine(const std::string& line) {
   if (caller.isLocal == 0) SendToCaller("\r\n");
 }
 
-// ShowFile's steps, inside the core's trap.
-void RunShowFile(std::string_view fileName, int pauseAtEnd) {
-  const std::string path = ResolvePath(Trim(fileName));
-  if (!PathExists(path)) {
-    NewLines(1);
-    ShowText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
-    WaitSeconds(2);
-    return;
-  }
+// The pager of ShowFile and ShowPaged: the screen cleared, then the lines
+// 21 a page with MorePrompt between pages.
+void ShowPages(const std::vector<std::string>& lines, int pauseAtEnd) {
   ClearScreen();
   int counter = 1;
-  for (const std::string& line : ReadTextLines(path, kNoLineLimit)) {
+  for (const std::string& line : lines) {
     if (IsAnsiLine(line)) {
       ShowAnsiLine(line);
       if (!EndsInEscape(line)) ++counter;
@@ -89,6 +85,18 @@ void RunShowFile(std::string_view fileName, int pauseAtEnd) {
     }
   }
   if (pauseAtEnd == 1) PressEnter();
+}
+
+// ShowFile's steps, inside the core's trap.
+void RunShowFile(std::string_view fileName, int pauseAtEnd) {
+  const std::string path = ResolvePath(Trim(fileName));
+  if (!PathExists(path)) {
+    NewLines(1);
+    ShowText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    WaitSeconds(2);
+    return;
+  }
+  ShowPages(ReadTextLines(path, kNoLineLimit), pauseAtEnd);
 }
 
 }  // namespace
@@ -136,6 +144,15 @@ void MorePrompt() {
 void ShowFile(std::string_view fileName, int pauseAtEnd) {
   try {
     RunShowFile(fileName, pauseAtEnd);
+  } catch (const RunTimeError& error) {
+    OnFrameworkError(error);
+  }
+}
+
+// Built text through the screen files' pager.
+void ShowPaged(const std::vector<std::string>& lines, int pauseAtEnd) {
+  try {
+    ShowPages(lines, pauseAtEnd);
   } catch (const RunTimeError& error) {
     OnFrameworkError(error);
   }

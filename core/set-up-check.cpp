@@ -229,13 +229,16 @@ void CheckDropFile() {
   CheckSysopTerminal();
 }
 
-// The game's own files in the door folder, and that the door may write there.
+// The game's own files in the door folder (no line for a door that names
+// none), and that the door may write there.
 void CheckDoorFolder() {
   std::string missing;
   for (const std::string& name : door.doorFiles) {
     if (!PathExists(ResolvePath(name))) missing += (missing.empty() ? "" : ", ") + name;
   }
-  if (missing.empty()) {
+  if (door.doorFiles.empty()) {
+    // A door with no files of its own has nothing here to report.
+  } else if (missing.empty()) {
     ReportOk("game files: all " + std::to_string(door.doorFiles.size()) + " in the door folder");
   } else {
     ReportProblem("game files missing from the door folder: " + missing,

@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -459,6 +460,17 @@ std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLe
     if (size_t(got) < sizeof buffer) break;  // a plain file's end: no read for the 0
   }
   return splitter.Finish();
+}
+
+// The lines, or nothing when the file or its folder is not there.
+std::optional<std::vector<std::string>> ReadTextLinesIfPresent(const std::string& path,
+                                                              size_t maxLineLength) {
+  try {
+    return ReadTextLines(path, maxLineLength);
+  } catch (const RunTimeError& error) {
+    if (error.number == kErrFileNotFound || error.number == kErrPathNotFound) return std::nullopt;
+    throw;
+  }
 }
 
 // Rewrites in place: the inode, its owner and mode stay. The new length is

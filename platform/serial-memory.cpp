@@ -112,6 +112,35 @@ std::string SerialTakeOutput() {
   return output;
 }
 
+std::string SerialTakeText() { return TextWithoutEscapes(SerialTakeOutput()); }
+
+// A small scan over the bytes: each ESC takes its sequence with it.
+std::string TextWithoutEscapes(std::string_view bytes) {
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\0' || c == '\a') continue;
+    if (c != kEsc) {
+      text += c;
+      continue;
+    }
+    if (i + 1 >= bytes.size()) break;
+    if (bytes[i + 1] != '[') {  // ESC and one character
+      ++i;
+      continue;
+    }
+    size_t end = i + 2;
+    if (end < bytes.size() && bytes[end] == 'M') {  // music, to character 14
+      end = bytes.find('\x0e', end);
+    } else {
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+    }
+    if (end == std::string_view::npos || end >= bytes.size()) break;
+    i = end;
+  }
+  return text;
+}
+
 // The caller hangs up.
 void SerialDropCarrier() { line.carrierLost = true; }
 

@@ -161,6 +161,23 @@ TEST_F(FilesTest, TextLinesEndInCrLfOrLfAndTheLastMayLackItsEnd) {
   EXPECT_EQ(ReadTextLines("lines.txt"), (std::vector<std::string>{"x", "y", "z"}));
 }
 
+// A file that may not be there: absent (or its folder absent) is nullopt;
+// a file that is there but cannot be read is still a run-time error.
+TEST_F(FilesTest, ReadTextLinesIfPresentTellsAMissingFileFromAFailingOne) {
+  scratch.Write("lines.txt", "x\r\ny");
+  EXPECT_EQ(ReadTextLinesIfPresent("lines.txt"), (std::vector<std::string>{"x", "y"}));
+  scratch.Write("empty.txt", "");
+  EXPECT_EQ(ReadTextLinesIfPresent("empty.txt"), std::vector<std::string>{}) << "there, and empty";
+  EXPECT_EQ(ReadTextLinesIfPresent("missing.txt"), std::nullopt);
+  EXPECT_EQ(ReadTextLinesIfPresent("no-such-folder/missing.txt"), std::nullopt);
+  scratch.Write("long.txt", std::string(300, 'a'));
+  EXPECT_EQ(ReadTextLinesIfPresent("long.txt", 10), (std::vector<std::string>{std::string(10, 'a')}));
+  MakeDirectory("folder");
+  ExpectRunTimeError([] { ReadTextLinesIfPresent("folder"); }, kErrPathFileAccess);
+  FailNextFileCalls(EACCES);
+  ExpectRunTimeError([] { ReadTextLinesIfPresent("lines.txt"); }, kErrPermissionDenied);
+}
+
 TEST_F(FilesTest, WholeFileWritesKeepTheFileItself) {
   WriteWholeFile("DOOR.SYS", "first version, longer\r\n");
   chmod("DOOR.SYS", 0640);

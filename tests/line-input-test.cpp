@@ -474,4 +474,126 @@ TEST_F(LineInputTest, CheckCarrierReturnsWhileTheCarrierIsThere) {
   EXPECT_TRUE(events.endingCall);
 }
 
+// A time-out and a caller who types "-1" leave the same text; the flag
+// tells them apart.
+struct TimedOutRow {
+  int line;
+  const char* rule;
+  std::string lineBytes;
+  std::string expected;
+  bool timedOut;
+};
+
+const std::vector<TimedOutRow> kTimedOutRows = {
+    {__LINE__, "the time-out", "", "-1", true},
+    {__LINE__, "a caller who types -1", "-1\r", "-1", false},
+    {__LINE__, "an answer", "y\r", "y", false},
+};
+
+TEST_F(LineInputTest, TimedOutIsSetByTheTimeOutAlone) {
+  for (const TimedOutRow& row : kTimedOutRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    input.timedOut = !row.timedOut;  // each call sets it afresh
+    SerialScriptInput(row.lineBytes);
+    GetInput(0, 10, 15, 0);
+    EXPECT_EQ(input.inputText, row.expected);
+    EXPECT_EQ(input.timedOut, row.timedOut);
+  }
+}
+
+// waitForEnter: at maxLength the input waits for Enter, and what is typed
+// beyond it is neither taken nor echoed, nor left for the next prompt.
+struct WaitForEnterRow {
+  int line;
+  const char* rule;
+  int16_t waitForEnter;
+  std::string lineBytes;
+  std::string expected;
+  std::string echoed;  // row 1 of the local screen
+  std::string nextInput;  // what a second GetInput(0, ...) reads after it
+};
+
+const std::vector<WaitForEnterRow> kWaitForEnterRows = {
+    {__LINE__, "off: the length ends it, the rest spills into the next prompt", 0, "abcdef\r", "abc",
+     "abc", "def"},
+    {__LINE__, "on: the rest of the line is dropped up to Enter", 1, "abcdef\rxy\r", "abc", "abc",
+     "xy"},
+    {__LINE__, "on: Backspace at the length makes room again", 1, "abcd\bz\r", "abz", "abz", ""},
+    {__LINE__, "on: Enter before the length ends it as always", 1, "ab\r", "ab", "ab", ""},
+};
+
+TEST_F(LineInputTest, WaitForEnterHoldsTheInputAtItsLengthUntilEnter) {
+  for (const WaitForEnterRow& row : kWaitForEnterRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    input.waitForEnter = row.waitForEnter;
+    SerialScriptInput(row.lineBytes);
+    GetInput(3, 0, 15, 0);
+    EXPECT_EQ(input.inputText, row.expected);
+    EXPECT_EQ(ScreenRowText(1), row.echoed);
+    GetInput(0, 5, 15, 0);
+    EXPECT_EQ(input.timedOut ? "" : input.inputText, row.nextInput);
+  }
+}
+
+// GetKey: one key of a set, from either side, nothing echoed.
+struct GetKeyRow {
+  int line;
+  const char* rule;
+  std::string allowed;
+  std::string lineBytes;
+  std::vector<std::string> keys;  // the sysop's
+  int timeoutSeconds;
+  char expected;  // 0: timed out
+};
+
+const std::vector<GetKeyRow> kGetKeyRows = {
+    {__LINE__, "a key of the set, as the set spells it", "ATQ", "t", {}, 0, 'T'},
+    {__LINE__, "keys outside the set are ignored", "ATQ", "xz1q", {}, 0, 'Q'},
+    {__LINE__, "a lower-case set takes upper-case keys", "yn", "N", {}, 0, 'n'},
+    {__LINE__, "Enter only when the set has it", "Y\r", "\r", {}, 0, '\r'},
+    {__LINE__, "Enter is ignored otherwise", "Y", "\ry", {}, 0, 'Y'},
+    {__LINE__, "the caller's escape sequences are no keys", "AB", "\x1b[A\x1b[Bb", {}, 0, 'B'},
+    {__LINE__, "the sysop's keyboard answers too", "12", "", {"3", "2"}, 0, '2'},
+    {__LINE__, "an empty set takes any typed key", "", "\r%", {}, 0, '%'},
+    {__LINE__, "the time-out gives 0", "ATQ", "x", {}, 15, 0},
+};
+
+TEST_F(LineInputTest, GetKeyTakesOneKeyOfItsSetWithoutEcho) {
+  for (const GetKeyRow& row : kGetKeyRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    SetUp();
+    display.cursorRow = 5;
+    display.cursorCol = 1;
+    SerialScriptInput(row.lineBytes);
+    for (const std::string& key : row.keys) KeyboardInjectKey(key);
+    SerialTakeOutput();
+    char key = GetKey(row.allowed, row.timeoutSeconds);
+    EXPECT_EQ(key, row.expected);
+    EXPECT_EQ(input.timedOut, row.expected == 0);
+    EXPECT_EQ(input.inputText, row.expected == 0 ? "-1" : std::string(1, row.expected));
+    EXPECT_EQ(SerialTakeOutput(), "") << "nothing echoed to the caller";
+    EXPECT_EQ(ScreenRowText(5), "") << "nor on the local screen";
+    EXPECT_EQ(display.cursorRow, 5) << "no new line";
+  }
+}
+
+// The sysop's chat while GetKey waits reads its lines as GetInput does,
+// and GetKey goes on waiting for its key afterwards.
+TEST_F(LineInputTest, AnInputInsideGetKeyReadsWholeLines) {
+  events.keyHandler[int(TrappedKey::F10)] = [] {
+    GetInput(0, 0, 15, 0);  // what a chat does
+    ASSERT_EQ(input.inputText, "hello");
+  };
+  events.keyOn[int(TrappedKey::F10)] = true;
+  KeyboardUseInjectedSysop(true);
+  KeyboardInjectTrapped(TrappedKey::F10);
+  SerialScriptInput("hello\r", 1);
+  SerialScriptInput("q", 2);
+  char key = GetKey("Q");
+  EXPECT_EQ(ScreenRowText(1), "hello") << "the chat's line, echoed";
+  EXPECT_EQ(key, 'Q');
+}
+
 }  // namespace

@@ -142,23 +142,36 @@ const std::vector<PagingRow> kPagingRows = {
     {__LINE__, "E stops the file; PressEnter still follows", 30, "E\r", 1, 1, 21, true},
 };
 
-TEST_F(PromptsTest, ShowFilePagesEvery21Lines) {
+// The two ways into the pager: a screen file, and lines the door built.
+struct Pager {
+  const char* name;
+  void (*show)(int lines, int pauseAtEnd);
+};
+const Pager kPagers[] = {
+    {"ShowFile", [](int, int pauseAtEnd) { ShowFile("  screen.asc ", pauseAtEnd); }},
+    {"ShowPaged", [](int lines, int pauseAtEnd) { ShowPaged(SplitTextLines(PlainLines(lines)), pauseAtEnd); }},
+};
+
+TEST_F(PromptsTest, ShowFileAndShowPagedPageEvery21Lines) {
   for (const PagingRow& row : kPagingRows) {
-    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
-    SetUp();
-    ScratchDirectory scratch;
-    scratch.Write("SCREEN.ASC", PlainLines(row.lines));
-    for (size_t i = 0; i < row.answers.size(); ++i) {
-      SerialScriptInput(row.answers.substr(i, 1), 1.0 + double(i));
+    for (const Pager& pager : kPagers) {
+      SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << "), "
+                                      << pager.name);
+      SetUp();
+      ScratchDirectory scratch;
+      scratch.Write("SCREEN.ASC", PlainLines(row.lines));
+      for (size_t i = 0; i < row.answers.size(); ++i) {
+        SerialScriptInput(row.answers.substr(i, 1), 1.0 + double(i));
+      }
+      pager.show(row.lines, row.pauseAtEnd);
+      std::string sent = SerialTakeOutput();
+      EXPECT_EQ(Count(sent, "Press <ENTER> to Continue or <E> to Exit"), row.morePrompts);
+      EXPECT_NE(sent.find("line " + std::to_string(row.lastLineShown) + "\r\n"), std::string::npos);
+      EXPECT_EQ(sent.find("line " + std::to_string(row.lastLineShown + 1) + "\r\n"),
+                std::string::npos);
+      EXPECT_EQ(Count(sent, std::string(27, ' ') + "Press <ENTER> to Continue\r\n"),
+                row.pressEnter ? 1u : 0u);
     }
-    ShowFile("  screen.asc ", row.pauseAtEnd);
-    std::string sent = SerialTakeOutput();
-    EXPECT_EQ(Count(sent, "Press <ENTER> to Continue or <E> to Exit"), row.morePrompts);
-    EXPECT_NE(sent.find("line " + std::to_string(row.lastLineShown) + "\r\n"), std::string::npos);
-    EXPECT_EQ(sent.find("line " + std::to_string(row.lastLineShown + 1) + "\r\n"),
-              std::string::npos);
-    EXPECT_EQ(Count(sent, std::string(27, ' ') + "Press <ENTER> to Continue\r\n"),
-              row.pressEnter ? 1u : 0u);
   }
 }
 

@@ -83,6 +83,34 @@ TEST_F(MemoryLineTest, SentBytesAreCapturedUntilTheCallerHangsUp) {
   EXPECT_TRUE(SerialCarrierLost()) << "reopening brings no caller back";
 }
 
+// What a caller reads of the door's bytes: the text without its escapes.
+struct TextRow {
+  int line;
+  const char* rule;
+  std::string bytes;
+  std::string text;
+};
+
+const std::vector<TextRow> kTextRows = {
+    {__LINE__, "colours and a cursor position go", "\x1b[5;1f\x1b[1;33;40mGold\x1b[0m", "Gold"},
+    {__LINE__, "line ends, blanks and PC characters stay", "a b\r\n\xc9\xcd\r\n", "a b\r\n\xc9\xcd\r\n"},
+    {__LINE__, "clear screen and cursor report request", "\x1b[2J\x1b[6nx", "x"},
+    {__LINE__, "ESC and one character", "\x1b" "7a\x1b" "8", "a"},
+    {__LINE__, "music to its character 14", "\x1b[MT120 O3 C D E\x0e" "after", "after"},
+    {__LINE__, "the bell and character 0", "\aHi" + std::string(1, '\0') + "!", "Hi!"},
+    {__LINE__, "a sequence cut off at the end", "ok\x1b[1;3", "ok"},
+};
+
+TEST_F(MemoryLineTest, SerialTakeTextIsWhatTheCallerRead) {
+  for (const TextRow& row : kTextRows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    EXPECT_EQ(TextWithoutEscapes(row.bytes), row.text);
+    SerialSend(row.bytes);
+    EXPECT_EQ(SerialTakeText(), row.text);
+    EXPECT_EQ(SerialTakeOutput(), "") << "taken";
+  }
+}
+
 TEST_F(MemoryLineTest, AModemLineLogsOpenCloseAndDtr) {
   SerialSetModemLine(true);
   OpenCom1();

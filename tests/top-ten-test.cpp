@@ -377,6 +377,73 @@ TEST_F(TopTenTest, DataLinesAreReadScoreBeforeTheFirstCommaNameAfterIt) {
   }
 }
 
+// What the writer writes, the reader reads back: no data line is longer
+// than the reader keeps, whatever the score or the name.
+TEST_F(TopTenTest, EveryDataLineReadsBackAsItsScoreAndName) {
+  struct Row {
+    int line;
+    const char* rule;
+    double score;
+    std::string name;
+    std::string readName;  // what can be kept of it
+  };
+  const std::string longName(300, 'n');
+  const Row rows[] = {
+      {__LINE__, "an ordinary score in digits", 1500, "Joe", "Joe"},
+      {__LINE__, "a score of 1e230 has 231 digits, too many beside a name", 1e230, "Joe", "Joe"},
+      {__LINE__, "the largest score there is", 1.7976931348623157e308, "Ann", "Ann"},
+      {__LINE__, "a large negative score", -3.5e250, "Bob", "Bob"},
+      {__LINE__, "digits and a long name: the name is cut to the line", 123456789, longName,
+       longName.substr(0, 255 - std::string(" 123456789 ,").size())},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row at line " << row.line << ": " << row.rule);
+    LoadTopTenData(TopTenDataPath());
+    topTen.entries[0] = {row.score, row.name};
+    WriteTopTenFiles(TopTenDataPath());
+    for (const std::string& line : SplitTextLines(dir.Read("SLAMBO.BUL"))) {
+      EXPECT_LE(line.size(), kTextLineLimit);
+    }
+    ResetTopTenState();
+    LoadTopTenData(TopTenDataPath());
+    EXPECT_EQ(topTen.entries[0].score, row.score);
+    EXPECT_EQ(topTen.entries[0].name, row.readName);
+  }
+  // A score that fits stays in the digits the data file has always had.
+  EXPECT_NE(dir.Read("SLAMBO.BUL").find("\r\n 123456789 ,nnn"), std::string::npos);
+}
+
+// The bulletins' title is the door's to choose; the places nobody has
+// taken may be left blank (the bulletins keep their 14 lines).
+TEST_F(TopTenTest, TheTitleIsASettingAndEmptyPlacesMayBeHidden) {
+  door.topTenTitle = "Hall of Fame";
+  door.topTenHideEmptyPlaces = true;
+  caller.userName = "Joe";
+  UpdateTopTenBest(1500);
+  std::vector<std::string> plain = SplitTextLines(dir.Read("SLAMBO.BLT"));
+  std::vector<std::string> ansi = SplitTextLines(dir.Read("SLAMBOG.BLT"));
+  ASSERT_EQ(plain.size(), 14u);
+  ASSERT_EQ(ansi.size(), 14u);
+  EXPECT_EQ(plain[0], std::string(34, ' ') + "Hall of Fame");
+  EXPECT_EQ(ansi[0], kEsc + "[1;37;40m" + kEsc + "[34CHall of Fame");
+  EXPECT_NE(plain[3].find("1. Joe"), std::string::npos);
+  for (size_t i = 4; i < 13; ++i) {
+    SCOPED_TRACE(testing::Message() << "bulletin line " << i + 1);
+    EXPECT_EQ(plain[i], "");
+    EXPECT_EQ(ansi[i], "");
+  }
+  EXPECT_EQ(plain[13], kEqualsBar);
+  // The data file keeps its ten places as ever.
+  EXPECT_NE(dir.Read("SLAMBO.BUL").find(kNoName), std::string::npos);
+
+  door.topTenHideEmptyPlaces = false;
+  door.topTenTitle.clear();
+  UpdateTopTenBest(1500);
+  plain = SplitTextLines(dir.Read("SLAMBO.BLT"));
+  EXPECT_EQ(plain[0], std::string(26, ' ') + "Super Slambo Top Ten Scores") << "the default title";
+  EXPECT_NE(plain[4].find("2. NO NAME"), std::string::npos);
+}
+
 TEST_F(TopTenTest, UpdatesReadAndRewriteAnExistingList) {
   dir.Write("SLAMBO.BUL", "SLAMBO.BLT\n 800 ,ANN\n 700 ,BOB\n 500 ,JOE\n0,NO NAME\n0,NO NAME\n"
                           "0,NO NAME\n0,NO NAME\n0,NO NAME\n0,NO NAME\n0,NO NAME");  // LF, no last end

@@ -272,6 +272,22 @@ TEST_F(ExampleDoorsTest, GreetingsCheckNamesNoOtherDoorsSetUp) {
 // ---------------------------------------------------------------------------
 // The Hi-Lo game
 
+// A door that names no files of its own: --check says nothing of game
+// files, and checks the folder all the same.
+TEST_F(ExampleDoorsTest, HiLosCheckSaysNothingOfGameFilesItHasNone) {
+  scratch.Write("DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+  DoorLaunch launch = Launch(kHiLo, "hi-lo.cfg", {"DOOR.SYS", "Harbor BBS", "Jane", "Doe", "30"});
+  launch.arguments = {"--check", "hi-lo.cfg"};
+  launch.line = DoorLaunch::Line::None;
+  launch.console = std::nullopt;
+  DoorProcess check(launch);
+  EXPECT_EQ(check.WaitExit(), 0) << check.Stderr();
+  const std::string out = check.Stderr();
+  EXPECT_EQ(out.find("game files"), std::string::npos) << out;
+  EXPECT_NE(out.find("OK       door folder: this user may write it (VANTOR.ERR)\n"), std::string::npos)
+      << out;
+}
+
 // The minutes a prompt "Guess k of 7 (m minutes left):" shows.
 int PromptMinutes(const std::string& prompt) {
   return std::stoi(prompt.substr(prompt.rfind('(') + 1));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct DoorSettings {
   std::string doorName;
   std::string doorVersion;
   std::string topTenBaseName;
+  // The top-ten bulletins' title (empty: doorName + " Top Ten Scores"), and
+  // whether their places nobody has taken yet ("0,NO NAME") are left blank.
+  std::string topTenTitle;
+  bool topTenHideEmptyPlaces = false;
   std::string releaseVersion;  // the release, "3.2.0", for --version
   // Files in the door folder that the door reads and the sysop must provide
   // (--check looks for them).
@@ -203,17 +208,38 @@ constexpr int kTextRows = 23;
 struct DisplayState {
   int16_t cursorRow = 1;  // 1..kTextRows
   int16_t cursorCol = 1;  // 1..80
-  int16_t markupOff = 0;  // one-shot
+  int16_t markupOff = 0;  // one-shot: the next ShowText shows its text as it is
 };
 extern DisplayState display;
+// The cursor home and the one-shot flag off.
 void ResetDisplayState();
 
+// Shows `text` to the caller and on the local screen at the door's cursor.
+// fg 0-15 and bg 0-7 (others become 15 and 0; a caller without colour gets
+// 15 on 0); blink and beep nonzero blink the text (only its highlighted
+// segment, when it has one) and sound a bell for the caller; row 1-23 and
+// col 1-80 move the cursor first (0 keeps it); newLine nonzero ends the line
+// afterwards; centre 1 centres the text on 80 columns; caseMode 1 upper
+// case, -1 lower case. The first of @ ^ | ~ ` { } that occurs twice marks one
+// highlighted segment in its own colour ("*" before it: the dim form),
+// unless display.markupOff was set (it is cleared here either way). Moves
+// display's cursor and serves events once the text stands on both screens.
 void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
               int newLine, int centre, int caseMode);
+// Ends the line `count` times on both screens; below row 23 the text
+// window scrolls. Serves events after each line. Nothing for 0 or less.
 void NewLines(int count);
+// Clears both screens (the caller's with ESC [2J, or a form feed without
+// ANSI), repaints the sysop's status bar and puts the cursor home; serves
+// events once both screens are clear.
 void ClearScreen();
+// Asks a remote caller's terminal for its cursor position and waits up to
+// about two seconds for the answer: an answer sets caller.ansiDetected -1
+// (a local call is ANSI at once). Bytes typed behind the answer stay for the
+// next GetInput. Call it once, after StartDoor.
 void DetectAnsi();
-// The colour prefix ESC + foreground text + background text of a pair.
+// The colour prefix ESC + foreground text + background text of a pair
+// ("\x1b[1;33;40m" for 14 on 0), out-of-range colours as ShowText takes them.
 std::string ColorPrefix(int fg, int bg);
 
 // ---------------------------------------------------------------------------
@@ -264,49 +290,213 @@ double CallerKeySecondsLeft(const CallerKeyDecoder& decoder);
 void EndCallerKey(CallerKeyDecoder& decoder, CallerKeys& keys);
 
 // ---------------------------------------------------------------------------
-// line-input.cpp: GetInput, CheckKeyboardTimeout, CheckCarrier
+// styled-text.cpp: named colours, text styles, plain and formatted text
+
+// The PC's sixteen colours by name (foregrounds 0-15; a background takes
+// Black to LightGray, 0-7, and shows any other as Black).
+enum class Color : uint8_t {
+  Black = 0,
+  Blue = 1,
+  Green = 2,
+  Cyan = 3,
+  Red = 4,
+  Magenta = 5,
+  Brown = 6,
+  LightGray = 7,
+  DarkGray = 8,
+  LightBlue = 9,
+  LightGreen = 10,
+  LightCyan = 11,
+  LightRed = 12,
+  LightMagenta = 13,
+  Yellow = 14,
+  White = 15,
+};
+// ShowText's caseMode by name.
+enum class TextCase : int8_t { Lower = -1, AsWritten = 0, Upper = 1 };
+
+// What ShowText's nine arguments after the text say, as one value:
+//   ShowText("Welcome!", {.fg = Color::Yellow, .centre = true, .newLine = true});
+// Members in this order (designated initialisers keep it); row and col 0
+// keep the cursor where it is.
+struct TextStyle {
+  Color fg = Color::White;
+  Color bg = Color::Black;
+  bool blink = false;
+  bool beep = false;
+  int row = 0;
+  int col = 0;
+  bool centre = false;
+  bool newLine = false;
+  TextCase letterCase = TextCase::AsWritten;
+};
+
+// ShowText with a style: the same text, markup and effects as the
+// ten-argument form given the style's values.
+void ShowText(std::string_view text, const TextStyle& style);
+// Text from outside the door (a caller's name, a BBS name, what a player
+// typed) shown as it is: no marker character in it is taken for a highlight.
+void ShowPlain(std::string_view text, const TextStyle& style = {});
+
+// One argument of ShowFormatted: its text, shown as it is (never as markup),
+// in its own style or, without one, in the call's. Texts, characters and
+// numbers (whole numbers in digits, others in their shortest form) convert.
+struct FormatArgument {
+  std::string text;
+  std::optional<TextStyle> style;
+  FormatArgument(std::string_view value) : text(value) {}
+  FormatArgument(const std::string& value) : text(value) {}
+  FormatArgument(const char* value) : text(value) {}
+  FormatArgument(char value) : text(1, value) {}
+  template <typename Number>
+    requires std::is_integral_v<Number> && (!std::is_same_v<Number, char>) &&
+             (!std::is_same_v<Number, bool>)
+  FormatArgument(Number value) : text(std::to_string(value)) {}
+  template <typename Number>
+    requires std::is_floating_point_v<Number>
+  FormatArgument(Number value) : text(DecimalText(double(value))) {}
+  FormatArgument(std::string_view value, const TextStyle& ownStyle) : text(value), style(ownStyle) {}
+  // The shortest decimal form of a number (1500, 2.5).
+  static std::string DecimalText(double value);
+};
+// An argument in a style of its own: Styled(caller.userName, {.fg = Color::LightCyan}).
+inline FormatArgument Styled(std::string_view text, const TextStyle& style) { return {text, style}; }
+
+// Shows `pattern` with each "{}" replaced by the next argument: the
+// pattern's own text in `style`, with ShowText's markup inside each run of
+// it (so "{gold{" is still a yellow highlight); each argument as it is, in
+// its own style when Styled, else in `style`. `style`'s row and col (or
+// centre, over the whole text) place the start; its newLine and beep come
+// after the last piece. A "{}" without an argument shows nothing; arguments
+// beyond the last "{}" are not shown. Several colours in one call:
+//   ShowFormatted({.fg = Color::LightGreen, .newLine = true}, "Gold: {} pieces, {} turns left",
+//                 Styled(std::to_string(gold), {.fg = Color::Yellow}), turns);
+// (With a C++ library that has <format>, std::format's text may be passed as
+// an argument too.)
+template <typename... Arguments>
+void ShowFormatted(const TextStyle& style, std::string_view pattern, Arguments&&... arguments);
+// ShowFormatted with its arguments already in a list.
+void ShowFormattedArguments(const TextStyle& style, std::string_view pattern,
+                            const std::vector<FormatArgument>& arguments);
+template <typename... Arguments>
+void ShowFormatted(const TextStyle& style, std::string_view pattern, Arguments&&... arguments) {
+  ShowFormattedArguments(style, pattern,
+                         std::vector<FormatArgument>{FormatArgument(std::forward<Arguments>(arguments))...});
+}
+
+// ---------------------------------------------------------------------------
+// line-input.cpp: GetInput, GetKey, CheckKeyboardTimeout, CheckCarrier
 
 struct InputState {
   std::string inputText;
+  // The last GetInput or GetKey ended by its own time-out (inputText is
+  // "-1" then, which a caller may also type): true only then.
+  bool timedOut = false;
   double lastKeyTime = 0;        // seconds after midnight
-  int16_t keyTimeoutSeconds = 0;
-  int16_t noInputNewline = 0;    // one-shot
+  int16_t keyTimeoutSeconds = 0; // the inactivity limit; below 60 counts as 300
+  int16_t noInputNewline = 0;    // one-shot: the next GetInput ends without a new line
+  // 1: GetInput with a maxLength waits for Enter once that many characters
+  // are typed (what is typed beyond them is ignored), so the rest of a line
+  // never spills into the next prompt; 0 (the default): it ends there.
+  // Stays as set.
+  int16_t waitForEnter = 0;
   // Bytes the ANSI probe took off the line behind the terminal's reply; the
   // next GetInput reads them before the line.
   std::string lineLookahead;
 };
 extern InputState input;
+// Empty input, no limits set, no escape sequence under way.
 void ResetInputState();
 
+// Reads one answer from the caller's line and the sysop's keyboard at once
+// into input.inputText, echoing each typed character in echoFg on echoBg on
+// both screens. Enter ends it (not stored; a new line follows unless
+// input.noInputNewline was set); maxLength above 0 ends it at that many
+// characters (unless input.waitForEnter); Backspace erases; the caller's
+// escape sequences and other controls are ignored; typing past column 80
+// wraps at the last blank and ends there. timeoutSeconds nonzero (its
+// absolute value) ends it with inputText "-1" and input.timedOut set. While
+// it waits it serves events, the sysop's Up, Down, Left, Right and Home, the
+// inactivity limit (the call ends after input.keyTimeoutSeconds) and the
+// carrier (a lost one ends the call); it blocks without using the CPU.
 void GetInput(int maxLength, int timeoutSeconds, int echoFg, int echoBg);
+// Waits, as GetInput does, for one key of `allowed` (letters in either case;
+// "\r" in it allows Enter) from the caller or the sysop and returns it as
+// `allowed` spells it, also in input.inputText; other keys are ignored and
+// nothing is echoed. Empty `allowed` takes any typed key. timeoutSeconds
+// nonzero: after that long it returns 0 with inputText "-1" and
+// input.timedOut set.
+char GetKey(std::string_view allowed, int timeoutSeconds = 0);
+// Ends the call ("Keyboard timeout after ... minutes", LeaveDoor "Y") when
+// more than input.keyTimeoutSeconds have passed since `lastKey` (seconds
+// after midnight); between 50-55 and 110-115 idle seconds it resets a
+// remote modem line's port. Returns otherwise.
 void CheckKeyboardTimeout(double lastKey);
+// Returns while the carrier is present; otherwise shows "Carrier lost" on
+// the local screen and ends the call (LeaveDoor "N").
 void CheckCarrier();
 
 // ---------------------------------------------------------------------------
 // leave.cpp: LeaveDoor
 
+// The one orderly way out: mode "Y" shows the farewell, "N" leaves
+// silently, "G" shows the log-off text and hangs up; every mode writes the
+// drop file back, logs a pending error's short VANTOR.ERR line, closes the
+// line and ends the program (status 0). Once the drop file is written no
+// event is served any more.
 [[noreturn]] void LeaveDoor(std::string_view mode);
 
 // ---------------------------------------------------------------------------
-// prompts.cpp: PressEnter, MorePrompt, ShowFile, PlayMusic
+// prompts.cpp: PressEnter, MorePrompt, ShowFile, ShowPaged, PlayMusic
 
+// "Press <ENTER> to Continue" (on row 23 for an ANSI caller, erased after
+// the key, the cursor put back); waits for one key, left in inputText.
 void PressEnter();
+// "Press <ENTER> to Continue or <E> to Exit", as PressEnter; the key ("E" or
+// "e" to exit) is left in inputText.
 void MorePrompt();
+// Shows a screen file 21 lines a page (MorePrompt between pages; "E"
+// stops), after clearing the screen: ANSI lines as they are, the others in
+// white with ShowText's markup. pauseAtEnd 1 ends with PressEnter. A
+// missing file shows "File not found!" and a two-second pause; other
+// failures go to the framework's error trap.
 void ShowFile(std::string_view fileName, int pauseAtEnd);
+// The same pager for text the door builds: `lines` shown as a screen file's
+// lines are (ANSI lines as they are, the others in white with markup), 21 a
+// page after clearing the screen; pauseAtEnd 1 ends with PressEnter.
+void ShowPaged(const std::vector<std::string>& lines, int pauseAtEnd);
+// Sends an ANSI-music tune (ESC "[M" music, character 14) to a remote
+// caller's terminal; nothing is played locally, nothing sent on a local call.
 void PlayMusic(std::string_view music);
 
 // ---------------------------------------------------------------------------
 // system.cpp: console and system routines
 
+// -1 when the path (ResolvePath'd; text after a character 0 ignored) is
+// empty or names nothing, 0 when a file or directory exists.
 int16_t FileMissing(std::string_view path);
+// -1 when the file can be opened for reading (it is closed at once), else 0.
 int16_t FileCanOpen(std::string_view path);
+// -1 when the path is a directory the door could enter, else 0; the working
+// directory itself is never changed.
 int16_t DirectoryExists(std::string_view path);
+// Writes the current drive's letter ("C", the one tree) into driveText's
+// first character (driveText must hold one).
 void CurrentDrive(std::string& driveText);
+// The working directory in DOS form ("\bbs\doors") into buffer and its
+// length into length, errorCode 0; on failure length 0 and the system's
+// error code (3 path not found, 5 access denied, 31 any other).
 void CurrentDirectory(std::string_view driveText, std::string& buffer, int16_t& length,
                       int16_t& errorCode);
+// The system's version as major and minor numbers (a major 0 given as 1).
 void DosVersion(int16_t& major, int16_t& minor);
+// Text to the local screen only, through its ANSI interpreter.
 void DosWriteText(std::string_view text);
+// The PC attribute byte of a colour pair: fg + (bg & 15) x 16.
 int16_t ColorAttribute(int fg, int bg);
+// `text` in 8 x 8 big letters on the local screen only, from row, col, each
+// set pixel a cell of fillText's first character (219, a full block, when
+// empty) in `attribute`; nothing for an empty text.
 void DrawBigText(std::string_view text, std::string_view fillText, int row, int col, int attribute);
 // The 8 x 8 glyph of a character: 8 rows, top first, most significant bit left.
 const uint8_t* BigGlyph(uint8_t ch);

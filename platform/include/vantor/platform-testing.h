@@ -74,6 +74,13 @@ void ResetKeyboard();
 void SerialUseMemoryLine();
 void SerialScriptInput(std::string_view bytes, double afterSeconds = 0);
 std::string SerialTakeOutput();        // what was sent since the last take
+// SerialTakeOutput as the caller read it: TextWithoutEscapes of it.
+std::string SerialTakeText();
+// The text of bytes sent to a caller without what a terminal does not show
+// as text: ANSI sequences (ESC "[" ... and a final byte, ESC and one
+// character), ANSI music (ESC "[M" ... character 14), the bell and
+// character 0. Line ends (CR LF), blanks and code page 437 characters stay.
+std::string TextWithoutEscapes(std::string_view bytes);
 void SerialDropCarrier();              // the caller hangs up
 void SerialSetModemLine(bool modem);   // the memory line acts as a modem
 std::vector<std::string> SerialModemLog();  // DTR changes and open/close, in order

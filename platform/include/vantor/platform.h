@@ -207,6 +207,11 @@ class TextLineSplitter {
 };
 std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLineLength = kNoLineLimit);
 std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength = kTextLineLimit);
+// ReadTextLines for a file that may not be there: nullopt when neither it
+// nor its folder exists (errors 53 and 76); any other failure is still a
+// run-time error.
+std::optional<std::vector<std::string>> ReadTextLinesIfPresent(const std::string& path,
+                                                              size_t maxLineLength = kTextLineLimit);
 // Creates or rewrites a file in place (the old inode keeps its name); never
 // leaves less than the old file whole or the new one.
 void WriteWholeFile(const std::string& path, std::string_view contents);
