@@ -108,6 +108,24 @@ TEST_F(DoorSysTest, ReadsEveryMemberOfTheClassicFile) {
   });
 }
 
+// The examples' sample of a remote call reads as the guide lays it out.
+TEST_F(DoorSysTest, TheExamplesSampleIsARemoteCallOnCom1) {
+  ReadFixture("../../../examples/samples/DOOR.SYS");
+  EXPECT_EQ(caller.comPort, 1);
+  EXPECT_EQ(caller.isLocal, 0);
+  EXPECT_EQ(caller.connectSpeed, "38400");
+  EXPECT_EQ(caller.nodeNumber, 3);
+  EXPECT_EQ(caller.userName, "Joe Caller");
+  EXPECT_EQ(caller.aliasName, "Joey");
+  EXPECT_EQ(caller.securityLevel, 50);
+  EXPECT_EQ(caller.timeLeftAtEntry, 45);
+  EXPECT_EQ(caller.ansiGraphics, -1);
+  EXPECT_EQ(caller.screenDisplay, -1);
+  EXPECT_EQ(caller.callerAlarm, -1);
+  EXPECT_EQ(caller.logonMinute, 21 * 60 + 30);
+  EXPECT_EQ(caller.sysopNameText, "Jane Doe");
+}
+
 TEST_F(DoorSysTest, WritesBackTheTimeLevelAndSwitchesAndEveryOtherLineAsRead) {
   ReadFixture("DOOR.SYS");
   caller.timeLeft = 35;        // 10 minutes in the door

@@ -58,6 +58,9 @@ const BbsRow kBbses[] = {
     // Synchronet "Socket" I/O: an inherited socket, LF line ends, extra lines.
     {__LINE__, "door32-synchronet.sys", 2, 7, "115200", 1, "Digital Man", "Digital",
      "digital man", 90, 60, -1, 3, 0, 2},
+    // The examples' sample of a call on an inherited socket, as the guide lays it out.
+    {__LINE__, "../../../examples/samples/DOOR32.SYS", 2, 5, "38400", 1, "Joe Caller", "Joe", "Joey",
+     50, 45, -1, 3, 0, 0},
 };
 
 TEST_F(Door32SysTest, ReadsTheFilesOfTodaysBbses) {

@@ -32,21 +32,18 @@ void Greet() {
   CloseConfigFile();  // this door has no settings after line 4
   DetectAnsi();       // does the caller's terminal answer an ANSI probe?
 
-  // A name from the BBS is shown as it is: markupOff keeps an "@" or a "^"
-  // in it from being taken for a highlight.
-  ShowText("Hello, ", 14, 0, 0, 0, 0, 0, 0, 0, 0);
-  display.markupOff = 1;
-  ShowText(caller.userName, 11, 0, 0, 0, 0, 0, 0, 0, 0);
-  ShowText(", and welcome to ", 14, 0, 0, 0, 0, 0, 0, 0, 0);
-  display.markupOff = 1;
-  ShowText(door.bbsName, 13, 0, 0, 0, 0, 0, 0, 0, 0);
-  ShowText("!", 14, 0, 0, 0, 0, 0, 1, 0, 0);
+  // Three colours in one call; names from the BBS are shown as they are
+  // (an "@" or a "^" in them is no highlight).
+  ShowFormatted({.fg = Color::Yellow, .newLine = true}, "Hello, {}, and welcome to {}!",
+                Styled(caller.userName, {.fg = Color::LightCyan}),
+                Styled(door.bbsName, {.fg = Color::LightMagenta}));
   NewLines(1);
 
   // One question: up to 2 characters, 60 seconds, echoed in bright white.
-  ShowText("How many years have you been calling {BBSes{? ", 10, 0, 0, 0, 0, 0, 0, 0, 0);
-  GetInput(2, 60, 15, 0);
-  bool answered = input.inputText != "-1";  // "-1": no answer within 60 seconds
+  // "{BBSes{" is a highlight: the text between the two braces in yellow.
+  ShowText("How many years have you been calling {BBSes{? ", {.fg = Color::LightGreen});
+  GetInput(2, 60, int(Color::White), int(Color::Black));
+  bool answered = !input.timedOut;  // no answer within 60 seconds
   int years = answered ? YearsFromAnswer(input.inputText) : 0;
   if (!answered) NewLines(1);
 
@@ -54,8 +51,8 @@ void Greet() {
   // plain; 0 = no pause of its own), the answer under it, then a pause.
   ShowFile(caller.ansiDetected == -1 ? "GREETING.ANS" : "GREETING.ASC", 0);
   NewLines(1);
-  ShowText("You have been calling for {" + std::to_string(years) + "{ years.", 11, 0, 0, 0, 0, 0,
-           1, 0, 0);
+  ShowFormatted({.fg = Color::LightCyan, .newLine = true}, "You have been calling for {} years.",
+                Styled(std::to_string(years), {.fg = Color::Yellow}));
   PressEnter();
 
   UpdateTopTenBest(years);  // the caller's best answer stays on the list

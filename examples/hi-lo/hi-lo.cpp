@@ -8,7 +8,8 @@
 //   take (door.configRest, read after StartDoor);
 // - events while it waits: GetInput serves the sysop's keys, the 30-second
 //   tick and a dropped carrier without the game doing anything, and a guess
-//   not typed in time comes back as "-1";
+//   not typed in time comes back with input.timedOut set; GetKey takes the
+//   one-key answer to "Play again?";
 // - the time limit: every prompt shows the caller's minutes left, which the
 //   sysop's Up and Down keys change by five; with fewer than three minutes
 //   left no new round starts (the framework itself ends the call below two);
@@ -30,6 +31,8 @@ constexpr int kGuesses = 7;              // enough for halving 1-100 every time
 constexpr int kPointsPerGuessLeft = 10;
 constexpr int kMinutesForARound = 3;     // a round takes a minute or two
 constexpr int kDefaultGuessSeconds = 30;
+// The style of the game's bad news: light red, and the line ends.
+constexpr TextStyle kWarning = {.fg = Color::LightRed, .newLine = true};
 
 struct HiLoGame {
   int guessSeconds = kDefaultGuessSeconds;
@@ -57,43 +60,47 @@ int MinutesLeft() {
 void PlayRound() {
   int secret = std::uniform_int_distribution<int>(kLowest, kHighest)(game.random);
   NewLines(1);
-  ShowText("I am thinking of a number from @1@ to @100@.", 14, 0, 0, 0, 0, 0, 1, 0, 0);
+  ShowFormatted({.fg = Color::Yellow, .newLine = true}, "I am thinking of a number from {} to {}.",
+                Styled(std::to_string(kLowest), {.fg = Color::LightCyan}),
+                Styled(std::to_string(kHighest), {.fg = Color::LightCyan}));
   for (int guess = 1; guess <= kGuesses; ++guess) {
+    // One text with one highlight (the minutes, in bright green): ShowText's
+    // markup, for a prompt in one piece.
     ShowText("Guess " + std::to_string(guess) + " of " + std::to_string(kGuesses) + " (`" +
                  std::to_string(MinutesLeft()) + "` minutes left): ",
-             10, 0, 0, 0, 0, 0, 0, 0, 0);
-    GetInput(3, game.guessSeconds, 15, 0);
-    if (input.inputText == "-1") {  // the guess's seconds ran out
+             {.fg = Color::LightGreen});
+    GetInput(3, game.guessSeconds, int(Color::White), int(Color::Black));
+    if (input.timedOut) {  // the guess's seconds ran out
       NewLines(1);
-      ShowText("Too slow: that guess is gone.", 12, 0, 0, 0, 0, 0, 1, 0, 0);
+      ShowText("Too slow: that guess is gone.", kWarning);
       continue;
     }
     int number = static_cast<int>(ParseNumber(input.inputText));
     if (number == secret) {
       int points = (kGuesses - guess) * kPointsPerGuessLeft;
       game.score += points;
-      ShowText("Right! That is {" + std::to_string(points) + "{ points.", 11, 0, 0, 0, 0, 0, 1,
-               0, 0);
+      ShowFormatted({.fg = Color::LightCyan, .newLine = true}, "Right! That is {} points.",
+                    Styled(std::to_string(points), {.fg = Color::Yellow}));
       return;
     }
-    ShowText(number < secret ? "Higher!" : "Lower!", 13, 0, 0, 0, 0, 0, 1, 0, 0);
+    ShowText(number < secret ? "Higher!" : "Lower!", {.fg = Color::LightMagenta, .newLine = true});
   }
-  ShowText("Out of guesses: it was ^" + std::to_string(secret) + "^.", 12, 0, 0, 0, 0, 0, 1, 0,
-           0);
+  ShowFormatted(kWarning, "Out of guesses: it was {}.",
+                Styled(std::to_string(secret), {.fg = Color::LightRed}));
 }
 
 // True when the caller wants another round and has the minutes for it.
 bool AnotherRound() {
   int minutes = MinutesLeft();
   if (minutes < kMinutesForARound) {
-    ShowText("Only " + std::to_string(minutes) + " minutes left: that was the last round.", 12,
-             0, 0, 0, 0, 0, 1, 0, 0);
+    ShowFormatted(kWarning, "Only {} minutes left: that was the last round.", minutes);
     return false;
   }
-  ShowText("Play again? [Y/n] ", 10, 0, 0, 0, 0, 0, 0, 0, 0);
-  GetInput(1, game.guessSeconds, 15, 0);
-  if (input.inputText == "-1") NewLines(1);
-  return input.inputText != "-1" && UpperCase(input.inputText) != "N";
+  ShowText("Play again? [Y/n] ", {.fg = Color::LightGreen});
+  // Y, N or Enter (yes), nothing echoed; no answer in time ends the game.
+  char key = GetKey("YN\r", game.guessSeconds);
+  ShowText(key == 'N' || key == 0 ? "No" : "Yes", {.fg = Color::White, .newLine = true});
+  return key != 0 && key != 'N';
 }
 
 // The game from the first round to the final score.
@@ -101,13 +108,13 @@ void PlayHiLo() {
   ReadSettings();
   DetectAnsi();
   ClearScreen();
-  ShowText("Hi-Lo", 14, 0, 0, 0, 0, 0, 1, 1, 0);
+  ShowText("Hi-Lo", {.fg = Color::Yellow, .centre = true, .newLine = true});
   do {
     PlayRound();
   } while (AnotherRound());
   NewLines(1);
-  ShowText("Your score: @" + std::to_string(game.score) + "@ points.", 14, 0, 0, 0, 0, 0, 1, 0,
-           0);
+  ShowFormatted({.fg = Color::Yellow, .newLine = true}, "Your score: {} points.",
+                Styled(std::to_string(game.score), {.fg = Color::LightCyan}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct TopTenState {
   TopTenEntry entries[10];
 };
 extern TopTenState topTen;
+// No list read yet: no bulletin name, ten empty places.
 void ResetTopTenState();
 
 // ---------------------------------------------------------------------------

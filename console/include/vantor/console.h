@@ -32,23 +32,47 @@ struct TimeState {
   double doorStartSecond = 0;
 };
 extern TimeState timing;
+// No adjustment, no minutes counted, the status line shown, no start known.
 void ResetTimeState();
 
-// Recomputes minutesInDoor, minutesUsed and timeLeft from the clock.
+// Recomputes timing.minutesInDoor, caller.minutesUsed and caller.timeLeft
+// (minutes at entry, less those in the door and the sysop's adjustment)
+// from the clock now; changes nothing else.
 void UpdateTimeCounters();
 // Records the door's start: its minute of the day and its monotonic time.
 void MarkDoorStart();
+// UpdateTimeCounters, then (with the local display on) rows 24-25 of the
+// local screen redrawn as the status line: the caller, the door, the level
+// and the minutes left; the window, colour and cursor are put back. Nothing
+// is sent to the caller.
 void UpdateStatusLine();
+// The sysop's Home: shows the key legend in rows 24-25 in place of the
+// status line, or the status line again (timing.helpLineShown 1/0).
 void ToggleHelpLine();
+// The 30-second tick's work: redraws the status line and ends the call
+// (LeaveDoor "Y" after a notice) when fewer than 2 minutes are left.
 void CheckTimeLimit();
 
 // ---------------------------------------------------------------------------
 // hot-keys.cpp: the sysop's trapped keys
 
+// Flips a BBS console switch (caller.printerOn, pageBell, callerAlarm:
+// -1 on, 0 off) and shows the key legend with the new marks (F3, F4, F7).
 void ToggleConsoleSwitch(int16_t& consoleSwitch);
+// The sysop's F5: tells the caller to wait, runs the sysop's shell on the
+// sysop's terminal, then brings both screens back. Without a sysop's
+// terminal nothing is started, but the caller still sees both messages.
 void DosShell();
+// The sysop's F8: ends the call at once (the farewell, the drop file
+// written back, LeaveDoor "Y").
 [[noreturn]] void DumpCaller();
+// The sysop's F9: switches the local screen's mirror of the call off (a
+// dark screen) or on again (the status bar back, the sysop's terminal
+// repainted); the caller's output goes on either way.
 void ToggleLocalDisplay();
+// Sets PCBoard's sysop flag (caller.sysopFlag) to `letter` ("X" exit to
+// DOS, "N" next caller), or back to a blank when it already holds it; other
+// drop files have no such flag.
 void ToggleSysopFlag(std::string_view letter);
 
 // ---------------------------------------------------------------------------
@@ -58,8 +82,12 @@ struct ChatState {
   int16_t chatActive = 0;  // 1/0
 };
 extern ChatState chat;
+// No chat under way.
 void ResetChatState();
 
+// The sysop's F10: chats with the caller (each side's lines on both screens)
+// until the sysop presses Esc; the caller's minutes of the chat are given
+// back to the time limit.
 void SysopChat();
 // Minutes a chat from startMinute to endMinute gives back (midnight mended).
 int ChatMinutes(int startMinute, int endMinute);
@@ -74,7 +102,9 @@ int ChatMinutes(int startMinute, int endMinute);
 // 2 when VANTOR.ERR itself cannot be written). The caught error's form names
 // its file as the sysop wrote it; the numbers' form says only the message.
 [[noreturn]] void ReportErrorAndEnd(const RunTimeError& error);
+// The same for an error number alone, at location `line` (0: none known).
 [[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line);
+// The same, with `sysopLine` as the line on standard error.
 [[noreturn]] void ReportErrorAndEnd(ErrorNumber number, int line, const std::string& sysopLine);
 // The sysop's line for a failure: the file as the sysop wrote it and the
 // reason ("/bbs/node1/door.sys line 15: number ..." for a failure about one
@@ -95,10 +125,21 @@ std::string SignedNumberText(long value);
 // ---------------------------------------------------------------------------
 // boxes.cpp: DrawBox and DrawLine
 
+// Draws a frame on both screens with corners (top, left) and (bottom,
+// right) in frameFg on frameBg: style 1 single, 2 double, 3 double sides, 4
+// double top and bottom (others single). fillChar in fillFg on fillBg fills
+// the inside when either colour is nonzero; shadow nonzero adds a shadow to
+// the right and below; a non-empty title is set into the top edge. The
+// door's cursor is put back.
 void DrawBox(int top, int left, int bottom, int right, int style, int frameFg, int frameBg,
              int fillFg, int fillBg, int fillChar, int shadow, std::string_view title);
+// Draws a rule of `length` cells from (row, col) on both screens, direction
+// "H" (across) or "V" (down), lineStyle 1 single or 2 double, capStyle 0 no
+// caps or T-pieces that join a frame at both ends; it crosses the lines it
+// meets with the right junction characters. The door's cursor is put back.
 void DrawLine(int row, int col, int length, std::string_view direction, int capStyle,
               int lineStyle, int fg, int bg);
+// The shadow colour a box leaves for the next one back at its default.
 void ResetBoxState();
 
 // ---------------------------------------------------------------------------

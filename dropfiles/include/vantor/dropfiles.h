@@ -177,6 +177,7 @@ struct CallerInfo {
 };
 
 extern CallerInfo caller;
+// Every member at its default: no caller, no drop file.
 void ResetCallerInfo();
 
 // True for the PCBoard family (PCBOARD.SYS and USERS.SYS).
@@ -276,23 +277,43 @@ struct WriteBackInfo {
   int timeAdjust = 0;     // minutes the sysop took from the caller
 };
 
+// DOOR.SYS, 52 lines: fills `caller` from caller.dropFilePath; writes the
+// 52 lines back with the time left, the level and the sysop's switches as
+// the door left them and every other line as read.
 void ReadDoorSys();
 void WriteDoorSys();
+// PCBOARD.SYS (one 128-byte record, with PCBOARD.DAT and the user file
+// beside it): fills `caller`; writes the record and the caller's user
+// record back, and a callers-log entry naming info.doorName.
 void ReadPcboardSys();
 void WritePcboardSys(const WriteBackInfo& info);
+// USERS.SYS (PCBoard's other form, with PCBOARD.DAT): as PCBOARD.SYS; the
+// minutes in the door are counted into the minutes today.
 void ReadUsersSys();
 void WriteUsersSys(const WriteBackInfo& info);
+// Appends one line to PCBoard's callers log (caller.callerLogPath), under
+// its lock.
 void AppendCallerLogLine(const std::string& line);
+// DORINFOx.DEF: fills `caller`; writes the file back with the
+// time left.
 void ReadDorInfoDef();
 void WriteDorInfoDef();
+// CALLINFO.BBS: fills `caller`; writes the file back with the
+// time left, the level and the pass-through lines as read.
 void ReadCallInfoBbs();
 void WriteCallInfoBbs();
+// SFDOORS.DAT: fills `caller`; writes the file back with the time left.
 void ReadSfdoorsDat();
 void WriteSfdoorsDat();
+// CHAIN.TXT: fills `caller`; writes the file back with the time left.
 void ReadChainTxt();
 void WriteChainTxt();
+// USERINFO.DAT with the DOOR.SYS beside it (read first, written back last).
 void ReadUserinfoDat();
 void WriteUserinfoDat();
+// DOOR32.SYS, 11 lines (and any after them, kept): fills `caller` and names
+// the caller's line (an inherited socket for a handle above 0); writes the
+// file back with the time left and the level.
 void ReadDoor32Sys();
 void WriteDoor32Sys();
 

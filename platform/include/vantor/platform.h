@@ -91,6 +91,8 @@ struct ProgramExit {
   int status = 0;
 };
 
+// Throws the run-time error `number` with a detail for the developer and
+// the location code `line`.
 [[noreturn]] void ThrowRunTimeError(ErrorNumber number, const std::string& detail, int16_t line = 0);
 // Maps an errno value of a failed file call onto the error table.
 ErrorNumber ErrorNumberFromErrno(int err, bool onDirectory = false);
@@ -154,6 +156,7 @@ void WaitSecondsOnSysopScreen(int seconds);
 // measuring spans.
 double MonotonicSeconds();
 
+// True while the test clock stands in for the real one (<vantor/testing.h>).
 bool TestClockActive();
 
 // ---------------------------------------------------------------------------
@@ -205,7 +208,11 @@ class TextLineSplitter {
   bool started_ = false;  // a byte after the last line end
   char lastByte_ = 0;
 };
+// The text lines of `contents`, as TextLineSplitter cuts them.
 std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLineLength = kNoLineLimit);
+// The text lines of the file `path` (the path as given: ResolvePath it
+// first for a name from the sysop), each cut to maxLineLength; a missing
+// file is error 53, every other failure a run-time error too.
 std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength = kTextLineLimit);
 // ReadTextLines for a file that may not be there: nullopt when neither it
 // nor its folder exists (errors 53 and 76); any other failure is still a
@@ -268,6 +275,8 @@ struct LocalScreen {
 };
 extern LocalScreen localScreen;
 
+// The screen blank in colour 7, the whole screen the window, the cursor
+// home, the console's ANSI interpreter at its start.
 void ResetLocalScreen();
 // Colour for the following writes: fg 0-31 (16-31 blink), bg 0-7.
 void ScreenSetColor(int fg, int bg);
