@@ -557,6 +557,7 @@ const std::vector<GetKeyRow> kGetKeyRows = {
     {__LINE__, "the caller's escape sequences are no keys", "AB", "\x1b[A\x1b[Bb", {}, 0, 'B'},
     {__LINE__, "the sysop's keyboard answers too", "12", "", {"3", "2"}, 0, '2'},
     {__LINE__, "an empty set takes any typed key", "", "\r%", {}, 0, '%'},
+    {__LINE__, "... as it was typed", "", "x", {}, 0, 'x'},
     {__LINE__, "the time-out gives 0", "ATQ", "x", {}, 15, 0},
 };
 
