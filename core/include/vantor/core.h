@@ -229,8 +229,8 @@ void ShowText(std::string_view text, int fg, int bg, int blink, int beep, int ro
 // Ends the line `count` times on both screens; below row 23 the text
 // window scrolls. Serves events after each line. Nothing for 0 or less.
 void NewLines(int count);
-// Clears both screens (the caller's with ESC [2J, or a form feed without
-// ANSI), repaints the sysop's status bar and puts the cursor home; serves
+// Clears both screens (the caller's with ESC [2J ESC [H, or a form feed
+// without ANSI), repaints the sysop's status bar and puts the cursor home; serves
 // events once both screens are clear.
 void ClearScreen();
 // Asks a remote caller's terminal for its cursor position and waits up to
