@@ -13,10 +13,12 @@
 //   door-limits-bench [--idle SECONDS (120)] [--nodes COUNTS (1,250)]
 //                     [--keys PER-NODE (50)] [--players COUNT (10000)]
 //                     [--starts PAIRS (31)] [--cpus LIST] [--game PROGRAM]
+//                     [--reference PROGRAM]
 //
 //                     [--rows start,board,traced,echo,idle,nodes (all)]
 //
-// --game measures another build of the game (an older one, to compare);
+// --game measures another build of the game (an older one, to compare),
+// --reference another build of the reference (linked dynamically, say);
 // --rows runs only the rows named (a quick look at one change).
 // It runs on the processors it is given (taskset, or --cpus 4-7,9): the
 // nodes get the first two, the benchmark itself the others (all of them
@@ -184,6 +186,7 @@ struct Script {
 
 // The game measured: the one built beside the benchmark unless --game names another.
 std::string gameProgram = SLAMBO_BIN;
+std::string referenceProgram = REFERENCE_DOOR_BIN;
 
 const std::string kProbe = "\x1b[6n";
 const std::string kProbeReply = "\x1b[1;1R";
@@ -259,7 +262,7 @@ struct Setup {
 DoorLaunch Launch(const Setup& setup, Door door, bool sysop) {
   DoorLaunch launch;
   if (door == Door::Reference) {
-    launch.program = REFERENCE_DOOR_BIN;
+    launch.program = referenceProgram;
     launch.arguments = {setup.scratch.path() + "/SLAMBO.ANS"};
     launch.directory = setup.scratch.path();
   } else {
@@ -346,7 +349,7 @@ StartTimes TimeStart(const Setup& setup, Door door, const std::string& folder) {
   Script script = ScriptOf(door);
   std::vector<std::string> arguments = {folder};
   if (door == Door::Reference) {
-    arguments.insert(arguments.end(), {REFERENCE_DOOR_BIN, setup.scratch.path() + "/SLAMBO.ANS"});
+    arguments.insert(arguments.end(), {referenceProgram, setup.scratch.path() + "/SLAMBO.ANS"});
   } else {
     arguments.insert(arguments.end(), {door == Door::Game ? gameProgram : TEST_DOOR_BIN, "slambo.cfg"});
   }
@@ -841,6 +844,8 @@ int main(int argc, char** argv) {
       startPairs = std::atoi(value.c_str());
     } else if (option == "--rows") {
       only = value;
+    } else if (option == "--reference") {
+      referenceProgram = value;
     } else if (option == "--game") {
       gameProgram = value;
     } else if (option == "--cpus" && ParseCpuList(value, given)) {
