@@ -282,7 +282,8 @@ struct Node {
   std::string buffer;
   bool ok = false;
   int keys = 0;
-  Node(const Setup& setup, Door kind, bool sysop) : script(ScriptOf(kind)) {
+  Node(const Setup& setup, Door kind, bool sysop) : Node(setup, kind, sysop, ScriptOf(kind)) {}
+  Node(const Setup& setup, Door kind, bool sysop, Script taken) : script(std::move(taken)) {
     door = std::make_unique<DoorProcess>(Launch(setup, kind, sysop));
     int fd = door->caller().fd();
     for (const auto& [text, key] : script.steps) {
@@ -550,12 +551,25 @@ void MeasureTraced(const Setup& setup, bool strace) {
 // ---------------------------------------------------------------------------
 // Idle and echo
 
+// The game idle at its title's prompt, which has no time-out of its own
+// (the alias prompt asks again after 120 s, which is no idle wait).
+Script IdleScriptOf(Door door) {
+  Script script = ScriptOf(door);
+  if (door == Door::Game) {
+    script.steps.resize(1);
+    script.prompt = script.titleEnd;
+  }
+  return script;
+}
+
 // Six nodes: the game, the reference and the test door, each without and
 // with a sysop's terminal (index 3 * terminal + door).
-std::vector<std::unique_ptr<Node>> SixNodes(const Setup& setup) {
+std::vector<std::unique_ptr<Node>> SixNodes(const Setup& setup, bool idle = false) {
   std::vector<std::unique_ptr<Node>> nodes;
   for (bool sysop : {false, true}) {
-    for (Door door : {Door::Game, Door::Reference, Door::Test}) nodes.push_back(std::make_unique<Node>(setup, door, sysop));
+    for (Door door : {Door::Game, Door::Reference, Door::Test}) {
+      nodes.push_back(std::make_unique<Node>(setup, door, sysop, idle ? IdleScriptOf(door) : ScriptOf(door)));
+    }
   }
   return nodes;
 }
@@ -566,9 +580,10 @@ std::string Pair(const std::vector<double>& values, int d, const char* format) {
 }
 
 // Idle: two windows, the first counting wake-ups untouched, the second
-// counting system calls under strace.
+// counting system calls under strace, each on nodes of its own, so that
+// neither reaches the doors' limit of 180 s without a key.
 void MeasureIdle(const Setup& setup, double seconds, bool strace) {
-  std::vector<std::unique_ptr<Node>> nodes = SixNodes(setup);
+  std::vector<std::unique_ptr<Node>> nodes = SixNodes(setup, true);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   for (auto& node : nodes) Discard(node->door->sysop().fd());
   std::vector<long> before;
@@ -580,6 +595,9 @@ void MeasureIdle(const Setup& setup, double seconds, bool strace) {
   }
   std::vector<double> calls(nodes.size(), -1);
   if (strace) {
+    nodes = SixNodes(setup, true);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (auto& node : nodes) Discard(node->door->sysop().fd());
     std::vector<std::unique_ptr<SyscallCounter>> counters;
     for (size_t i = 0; i < nodes.size(); ++i) {
       counters.push_back(std::make_unique<SyscallCounter>(
@@ -595,11 +613,11 @@ void MeasureIdle(const Setup& setup, double seconds, bool strace) {
   }
   for (auto& node : nodes) Discard(node->door->sysop().fd());
   std::string window = " (" + Number(seconds, "%.0f") + " s)";
-  rows.push_back({"idle wake-ups per second, no sysop terminal / sysop terminal" + window, Pair(wakes, 0, "%.3f"),
+  rows.push_back({"idle wake-ups per second (the game at its title), no sysop terminal / sysop terminal" + window, Pair(wakes, 0, "%.3f"),
                   Pair(wakes, 1, "%.3f"), "-", Verdict(std::max(wakes[0], wakes[3]) <= 0.05, "at most 0.05"),
                   Pair(wakes, 2, "%.3f")});
   if (strace) {
-    rows.push_back({"idle system calls per second, no sysop terminal / sysop terminal" + window,
+    rows.push_back({"idle system calls per second (the game at its title), no sysop terminal / sysop terminal" + window,
                     Pair(calls, 0, "%.3f"), Pair(calls, 1, "%.3f"), "-",
                     Verdict(calls[0] <= std::max(wakes[0], 1 / 30.0) * 12 &&
                                 calls[3] <= std::max(wakes[3], 1 / 30.0) * 12,
