@@ -10,10 +10,12 @@
 // here: the full one of the report, the short one of an error pending when
 // the door leaves (LogPendingError).
 //
-// Besides the screen and the log, every failure leaves one line on standard
-// error (the BBS's log, or the sysop's terminal when started by hand): the
-// program, the file as the sysop wrote it and where, and the reason. The
-// screen's pauses happen only where a sysop's terminal shows them.
+// Besides the screen and the log, every failure leaves one line for the
+// sysop (PrintProgramError: standard error, the BBS's log or the sysop's
+// terminal when started by hand, or VANTOR.ERR when standard error is the
+// caller's line; and the system log): the program, the file as the sysop
+// wrote it and where, and the reason. The screen's pauses happen only where
+// a sysop's terminal shows them.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -24,8 +26,6 @@
 namespace vantor {
 
 namespace {
-
-constexpr const char* kErrorLogName = "VANTOR.ERR";
 
 constexpr int kBannerSeconds = 5;   // the "ERROR!" banner, unless a key is pressed
 constexpr int kMessageSeconds = 2;  // between the two bells
@@ -112,9 +112,10 @@ void ReportErrorAndEnd(ErrorNumber number, int line) {
   ReportErrorAndEnd(number, line, ErrorMessage(number));
 }
 
-// The door has not opened the sysop's terminal yet; the message must be seen.
+// The door has not opened the sysop's terminal yet; the message must be
+// seen where a sysop's terminal is named (never on the caller's line).
 void OnDropFileReadError(const RunTimeError& error) {
-  ConsoleOpen(false);
+  ConsoleOpenForCall(kCallNotKnown);
   ReportErrorAndEnd(error);
 }
 

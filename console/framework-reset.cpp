@@ -23,6 +23,8 @@ void ResetFrameworkForTest() {
   SerialUseMemoryLine();
   ClearSignalFlags();
   ResetFileFaults();
+  ResetSysopLines();
+  UseSystemLog(false);  // a unit test's failures are not the system's
   ResetCallerInfo();
   ArmDropFileTraps();  // as StartDoor does
   ResetDoorSettings();

@@ -6,8 +6,9 @@
 // start-up in its order (the configuration's lines, the drop file, the
 // game's files, what the door writes, the sysop's terminal and the
 // caller's line), run in the current folder as the BBS runs the door. The
-// drop file is read by its real reader; nothing is written and no line or
-// terminal is opened.
+// drop file is read by its real reader; nothing is written and no line is
+// opened (a terminal VANTOR_CONSOLE names is opened and closed at once, to
+// ask whether it is one).
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -154,27 +155,45 @@ void CheckCallerLine() {
   CheckCallerCharset();
 }
 
-// The sysop's terminal, which a local call needs.
+// The sysop's terminal, which a local call needs; it must be a terminal,
+// and never the caller's own line.
 void CheckSysopTerminal() {
   const std::string name = ConsoleNamed();
   const bool local = caller.connectSpeed == "LOCAL" || caller.comPort == 0;
   if (name.empty() || name == "none") {
+    const std::string which = name.empty() ? "VANTOR_CONSOLE unset" : "VANTOR_CONSOLE=none";
     if (local) {
-      ReportProblem("sysop's terminal: none is named, and the drop file says a local call: nobody "
-                    "could play",
-                    "play a local game with --local, or set VANTOR_CONSOLE to a terminal");
+      ReportProblem("sysop's terminal: none (" + which + "), and the drop file says a local call: "
+                    "nobody could play",
+                    LocalCallHint(caller.dropFileKind == DropFileKind::Door32Sys));
     } else {
-      ReportOk("sysop's terminal: none (VANTOR_CONSOLE unset); the game is not shown locally, "
+      ReportOk("sysop's terminal: none (" + which + "); the game is not shown locally, "
                "set VANTOR_CONSOLE=/dev/ttyN to watch it");
     }
-  } else if (name == "stdio") {
+    return;
+  }
+  if (name == "stdio") {
     ReportOk(std::string("sysop's terminal: standard input and output") +
              (local ? "" : " (refused while they are the caller's line)"));
-  } else if (PathExists(name) && PathWritable(name)) {
-    ReportOk("sysop's terminal: " + name);
-  } else {
-    ReportProblem("sysop's terminal: VANTOR_CONSOLE names " + name + ", which this user cannot open",
-                  "name a terminal this user may read and write, or none");
+    return;
+  }
+  switch (LookOverNamedTerminal(name, local ? 0 : caller.comPort)) {
+    case NamedTerminal::Usable:
+      ReportOk("sysop's terminal: " + name);
+      break;
+    case NamedTerminal::CannotOpen:
+      ReportProblem("sysop's terminal: VANTOR_CONSOLE names " + name + ", which this user cannot open",
+                    "name a terminal this user may read and write, or none");
+      break;
+    case NamedTerminal::NotATerminal:
+      ReportProblem("sysop's terminal: VANTOR_CONSOLE names " + name + ", which is no terminal",
+                    "name the machine's own terminal (a /dev/ttyN), or none");
+      break;
+    case NamedTerminal::CallersLine:
+      ReportProblem("sysop's terminal: VANTOR_CONSOLE names " + name + ", the caller's own line "
+                        "(COM" + std::to_string(caller.comPort) + "): the door refuses it",
+                    "name the machine's own terminal (a /dev/ttyN), or none");
+      break;
   }
 }
 

@@ -13,10 +13,15 @@
 // The configuration file is read whole; the lines after line 4 stay in
 // door.configRest for the game. Failures before the sysop's terminal is
 // opened for the run open it first, so a sysop starting the door by hand
-// sees why it stopped; every failure also leaves one line on standard error
-// naming the file as the sysop wrote it, and the screens pause only where a
-// sysop's terminal shows them. The set-up check (--check) is in
-// set-up-check.cpp.
+// sees why it stopped; before the drop file says where the caller is,
+// standard input and output count as the sysop's only with --local (under a
+// BBS they are the caller's pty). Every failure also leaves one line for
+// the sysop naming the file as the sysop wrote it, and the screens pause
+// only where a sysop's terminal shows them. That line goes to standard
+// error unless standard error is the caller's line (a BBS that runs the
+// door on a pty gives it all three), when it goes to VANTOR.ERR, and the
+// caller reads only that the door cannot start; the system log has it
+// either way. The set-up check (--check) is in set-up-check.cpp.
 #include <cerrno>
 #include <string>
 
@@ -46,11 +51,23 @@ constexpr int kHardwareFlow = 2;
 // failure message).
 bool consoleOpened = false;
 
-// Opens the sysop's terminal for a failure message (once).
+// Opens the sysop's terminal for a failure message (once), before the call
+// is known.
 void OpenConsoleForMessage() {
   if (consoleOpened) return;
   consoleOpened = true;
-  ConsoleOpen(false);
+  ConsoleOpenForCall(kCallNotKnown);
+}
+
+// Where the sysop's lines go for the call on `linePort` (0 local, below 0
+// not known yet): away from standard error when it is the caller's line.
+// With --local and no caller's line, standard input and output, and so a
+// standard error that is the same terminal, are the sysop's.
+void RouteSysopLines(int linePort, bool localStdio) {
+  bool callers = StandardErrorIsCallersLine(linePort);
+  if (localStdio && linePort <= 0) callers = false;
+  if (ConsoleIsStandardError()) callers = false;
+  SendSysopLinesTo(callers ? kErrorLogName : "");
 }
 
 // Gives the terminal back, leaves the sysop's line on standard error and
@@ -134,14 +151,13 @@ void ReadConfiguration() {
 }
 
 // A local call that nobody could play: no sysop's terminal is named and
-// there is no caller's line. One line for the sysop, nothing drawn.
+// there is no caller's line. One line for the sysop, nothing drawn. The
+// drop file came from a BBS, so the way out named is never --local or
+// stdio (under a BBS standard input and output are a caller's): it is the
+// drop file that must say where the caller is.
 [[noreturn]] void EndWithoutPlayer() {
-  std::string text = caller.dropFileLine + " says a local call, and no sysop's terminal is named "
-                     "(VANTOR_CONSOLE, or --local): nobody could play";
-  if (caller.dropFileKind == DropFileKind::Door32Sys) {
-    text += ". A BBS that writes DOOR32.SYS with comm type 0 for its remote callers: "
-            "name its CHAIN.TXT or DORINFO1.DEF instead";
-  }
+  std::string text = PathForSysop(caller.dropFilePath) + " says a local call (" +
+                     LocalCallHint(caller.dropFileKind == DropFileKind::Door32Sys) + ")";
   PrintProgramError(text);
   EndProgram(kExitFailure);
 }
@@ -214,6 +230,11 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     door.commandLine += (i == 0 ? "" : " ") + arguments[i];
   }
   CommandLine commandLine = ParseCommandLine(arguments);
+  // Asked at a shell (--check, --help, --version), standard error is the
+  // sysop's; otherwise it may be a caller's until the drop file says.
+  if (!commandLine.check && !commandLine.help && !commandLine.version) {
+    RouteSysopLines(kCallNotKnown, commandLine.localConsole);
+  }
   if (!commandLine.usageError.empty()) EndWithUsageError(commandLine.usageError);
   if (commandLine.help) EndWithText(UsageText());
   if (commandLine.version) {
@@ -222,6 +243,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   }
   door.configFilePath = commandLine.configFilePath;
   door.portIrq = commandLine.portIrq;
+  ConsoleNameLocalStdio(commandLine.localConsole);
   if (commandLine.dropFile) {
     caller.dropFileLine = Trim(*commandLine.dropFile);
     caller.dropFileOrigin = "--dropfile";
@@ -242,7 +264,6 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   input.lastKeyTime = NowSeconds();
   caller.userInfoWriteBack = 0;
 
-  ConsoleNameLocalStdio(commandLine.localConsole);
   if (door.configFilePath.empty()) EndWithoutConfigPath();
   if (commandLine.rlogin) {
     StartServerDoor();
@@ -258,14 +279,18 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
 
     caller.isLocal = caller.connectSpeed == "LOCAL" ? 1 : 0;
     bool remote = caller.isLocal == 0;
+    int linePort = remote ? caller.comPort : 0;
+    RouteSysopLines(linePort, commandLine.localConsole);
     if (!consoleOpened) {
       consoleOpened = true;
-      ConsoleOpen(remote && SerialLineIsStdio(caller.comPort));
+      ConsoleOpenForCall(linePort);
+      RouteSysopLines(linePort, commandLine.localConsole);
     }
     if (!remote && !KeyboardHasSysop()) EndWithoutPlayer();
     BindEventTraps();
     if (remote) OpenCallerLine();
     ClearScreen();
+    SetDoorStarting(false);
   } catch (const RunTimeError& error) {
     OpenConsoleForMessage();
     OnFrameworkError(error);
@@ -341,6 +366,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return result;
 }
 
+// Why a local call is one and what mends it, for the sysop: BBS-neutral,
+// and never --local or stdio, which are the caller's under a BBS.
+std::string LocalCallHint(bool door32) {
+  std::string hint = "no sysop's terminal is named, so nobody could play it; a local game needs "
+                     "VANTOR_CONSOLE naming the machine's own terminal (a /dev/ttyN)";
+  if (door32) {
+    return hint + ". A BBS that runs the door on standard input and output and writes DOOR32.SYS "
+                  "with comm type 0 for its callers (Synchronet's Standard I/O) says nothing of the "
+                  "caller's line there: name the DOOR.SYS it writes instead, or let it hand the door "
+                  "the caller's socket (its Socket I/O, comm type 2)";
+  }
+  return hint + ". For a caller's call, the BBS must name the caller's line in the drop file (a COM "
+                "port), not LOCAL or COM0";
+}
+
 // What --help prints.
 std::string UsageText() {
   const std::string name = ProgramName();
@@ -390,6 +430,7 @@ void CheckSystemVersion(int major) {
 // Starts the door; ends the program itself when it cannot start.
 void StartDoor(const std::vector<std::string>& arguments) {
   consoleOpened = false;
+  SetDoorStarting(true);
   RunStartDoor(arguments);
 }
 

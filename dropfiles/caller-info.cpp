@@ -58,6 +58,7 @@ constexpr MemberRef kNumbersTheDoorUses[] = {
     &CallerInfo::timeLeftAtEntry, &CallerInfo::securityLevel,  &CallerInfo::nodeNumber,
     &CallerInfo::comPort,         &CallerInfo::door32CommType, &CallerInfo::door32Handle,
     &CallerInfo::door32Emulation, &CallerInfo::isSysop,        &CallerInfo::minutesUsed,
+    &CallerInfo::door32SecondsLeft,  // WWIV's time left
 };
 
 bool DoorUsesNumber(const MemberRef& member) {
@@ -352,7 +353,7 @@ SysopName DropFileNameForSysop(std::string_view path) {
 // local screen only, with the path as the sysop wrote it; the pause is for a
 // sysop who sees it, the line on standard error for everyone.
 void EndWithReadError(const std::string& path, int seconds, const std::string& reason) {
-  if (!ConsoleActive()) ConsoleOpen(false);
+  if (!ConsoleActive()) ConsoleOpenForCall(kCallNotKnown);
   ScreenBell();
   const SysopName name = DropFileNameForSysop(path);
   ScreenPrint("Error reading " + name.asWritten);

@@ -9,6 +9,14 @@
 // telnet call's raw socket); -1 or 0 leaves the line that VANTOR_COM1 names
 // (stdio by default), as BBSes that hand the caller over on standard input
 // and output write it.
+//
+// WWIV (its BBS id on line 4 says so) writes comm type 0 for every caller
+// and runs the door with the caller on standard input and output, and it
+// gives the time left on line 9 in seconds: its file is read as what it is,
+// a call on COM1 (so on VANTOR_COM1's line, stdio unless named), with the
+// minutes made from the seconds and the seconds written back. Taken for a
+// local call, the caller would have the sysop's console.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +38,7 @@ constexpr int16_t kEmulationAnsi = 1;  // 1 ANSI, 2 AVATAR, 3 RIP, 4 all
 constexpr int16_t kEmulationAll = 4;
 
 // Line 3 (the speed) and line 6 (the name, also the first name) have rules
-// of their own.
+// of their own; line 9, the time left, is in the tables below it.
 constexpr LineField kDoor32Layout[] = {
     {1, &CallerInfo::door32CommType},
     {2, &CallerInfo::door32Handle},
@@ -40,10 +48,23 @@ constexpr LineField kDoor32Layout[] = {
     {6, &CallerInfo::userName},
     {7, &CallerInfo::aliasName},
     {8, &CallerInfo::securityLevel},
-    {9, &CallerInfo::timeLeftAtEntry, LineForm::Plain, &CallerInfo::timeLeft},
     {10, &CallerInfo::door32Emulation},
     {11, &CallerInfo::nodeNumber},
 };
+// Line 9 in minutes, written back as the door left it.
+constexpr LineField kMinutesLeft[] = {
+    {9, &CallerInfo::timeLeftAtEntry, LineForm::Plain, &CallerInfo::timeLeft},
+};
+// Line 9 in seconds, as WWIV writes it.
+constexpr LineField kWwivSecondsLeft[] = {
+    {9, &CallerInfo::door32SecondsLeft},
+};
+
+constexpr int kSecondsPerMinute = 60;
+constexpr size_t kBbsIdLine = 4;
+
+// True when the BBS id line names WWIV, in any letter case.
+bool WrittenByWwiv(const std::string& bbsId) { return UpperCase(bbsId).find("WWIV") != std::string::npos; }
 
 }  // namespace
 
@@ -58,6 +79,14 @@ void ReadDoor32Sys() {
   for (std::string& line : lines) line = Trim(line);
 
   ReadLineFields(lines, kDoor32Layout, path);
+  caller.door32Wwiv = WrittenByWwiv(lines[kBbsIdLine - 1]);
+  if (caller.door32Wwiv) {
+    ReadLineFields(lines, kWwivSecondsLeft, path);
+    int32_t minutes = std::clamp(caller.door32SecondsLeft / kSecondsPerMinute, 0, 32767);
+    caller.timeLeftAtEntry = int16_t(minutes);
+  } else {
+    ReadLineFields(lines, kMinutesLeft, path);
+  }
   caller.isSysop = caller.userRecord == 1 ? 1 : 0;
   caller.firstName = FirstWord(caller.userName);
   // ANSI, AVATAR, RIP and "all" terminals all take ANSI.
@@ -66,7 +95,7 @@ void ReadDoor32Sys() {
   caller.screenDisplay = -1;
   SetLogonTimeFromClock();
 
-  if (caller.door32CommType == kCommLocal) {
+  if (caller.door32CommType == kCommLocal && !caller.door32Wwiv) {
     caller.comPort = 0;
     caller.connectSpeed = "LOCAL";
   } else {
@@ -85,6 +114,12 @@ void ReadDoor32Sys() {
 void WriteDoor32Sys() {
   std::vector<std::string> lines(kDoor32Lines);
   WriteLineFields(lines, kDoor32Layout);
+  if (caller.door32Wwiv) {
+    caller.door32SecondsLeft = int32_t(caller.timeLeft) * kSecondsPerMinute;
+    WriteLineFields(lines, kWwivSecondsLeft);
+  } else {
+    WriteLineFields(lines, kMinutesLeft);
+  }
   lines.insert(lines.end(), caller.door32ExtraLines.begin(), caller.door32ExtraLines.end());
   WriteDropFileLines(caller.dropFilePath, lines);
 }

@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <vantor/platform-testing.h>
 #include <vantor/platform.h>
@@ -207,8 +209,8 @@ Charset TerminalCharset() {
       if (name == known.name) return known.charset;
     }
     if (!unknownCharsetNamed) {
-      std::fprintf(stderr, "VANTOR_CHARSET=%s is none of utf8, utf-8, cp437, ascii; the locale decides\n",
-                   value);
+      PrintProgramNotice("VANTOR_CHARSET=" + std::string(value) +
+                         " is none of utf8, utf-8, cp437, ascii; the locale decides");
       unknownCharsetNamed = true;
     }
   }
@@ -317,25 +319,69 @@ void NoteSmallTerminal() {
                 std::to_string(terminal.rows) + ": one of 80 x 25 shows all of the door's screen.\r\n");
 }
 
+// The call the terminal is opened for: its line's port (0 a local call,
+// below 0 not known yet), for OpenDescriptors' refusals.
+int callLinePort = 0;
+
+// Opens a terminal path the way the door takes it: without waiting, so a
+// serial terminal without carrier cannot hold the door at start.
+int OpenTerminalPath(const std::string& name) {
+  int fd;
+  do {
+    fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// True when the open terminal `fd` is the caller's line of a call on
+// `linePort`: one of that line's files, or, for a remote call and one not
+// known yet, the door's standard input or output (which a BBS gives the
+// caller).
+bool IsCallersLine(int fd, int linePort) {
+  struct stat named {};
+  if (linePort == 0 || fstat(fd, &named) != 0) return false;
+  std::vector<struct stat> files = SerialLineFiles(linePort);
+  struct stat standard {};
+  for (int standardFd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (fstat(standardFd, &standard) == 0) files.push_back(standard);
+  }
+  for (const struct stat& file : files) {
+    if (SameLineFile(named, file)) return true;
+  }
+  return false;
+}
+
 // Opens the terminal that is named; false when none is. Nothing is implied:
 // under a BBS, standard input and output are the caller's even when they
-// are a terminal.
+// are a terminal, and a terminal named that is the caller's line is refused
+// (said once on the sysop's side while the call goes on).
 bool OpenDescriptors(bool stdioIsLine) {
   const std::string name = ConsoleNamed();
   if (name.empty() || name == "none") return false;
   if (name == "stdio") {
-    if (stdioIsLine) return false;  // the caller's bytes are never the sysop's keys
+    // Before the call is known, only --local makes them the sysop's.
+    if (stdioIsLine || (callLinePort < 0 && !localStdio)) {
+      if (callLinePort > 0) {
+        PrintProgramNotice(std::string(localStdio ? "--local" : "VANTOR_CONSOLE=stdio") +
+                           ": standard input and output are the caller's line, never the sysop's "
+                           "terminal; the call goes on without one");
+      }
+      return false;  // the caller's bytes are never the sysop's keys
+    }
     terminal.inFd = STDIN_FILENO;
     terminal.outFd = STDOUT_FILENO;
     return true;
   }
-  int fd;
-  // Opened without waiting, so a serial terminal without carrier cannot
-  // hold the door at start.
-  do {
-    fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenTerminalPath(name);
   if (fd < 0) return false;
+  if (IsCallersLine(fd, callLinePort)) {
+    close(fd);
+    if (callLinePort > 0) {
+      PrintProgramNotice("VANTOR_CONSOLE=" + name + " is the caller's own line, never the sysop's "
+                         "terminal; the call goes on without one");
+    }
+    return false;
+  }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // as the shell expects it
   terminal.inFd = terminal.outFd = fd;
@@ -370,6 +416,41 @@ void ConsoleNameLocalStdio(bool local) { localStdio = local; }
 std::string ConsoleNamed() {
   const char* value = std::getenv("VANTOR_CONSOLE");
   return localStdio ? "stdio" : value != nullptr ? value : "";
+}
+
+// Opens the sysop's terminal for the call on `linePort` (0 local, below 0
+// not known yet, else the caller's port).
+bool ConsoleOpenForCall(int linePort) {
+  callLinePort = linePort;
+  bool opened = ConsoleOpen(linePort > 0 && SerialLineIsStdio(linePort));
+  callLinePort = 0;
+  return opened;
+}
+
+// What a named terminal is, for the set-up check, against the caller's line
+// on `linePort` (0: none). Opened and closed at once, no byte read or
+// written.
+NamedTerminal LookOverNamedTerminal(const std::string& name, int linePort) {
+  int fd = OpenTerminalPath(name);
+  if (fd < 0) return NamedTerminal::CannotOpen;
+  NamedTerminal found = NamedTerminal::Usable;
+  struct stat named {};
+  if (!isatty(fd)) {
+    found = NamedTerminal::NotATerminal;
+  } else if (linePort > 0) {
+    std::vector<struct stat> files = SerialLineFiles(linePort);
+    bool stdioLine = SerialLineName(linePort) == "stdio";
+    // Under a BBS with the caller on standard input and output, /dev/tty
+    // is the caller's pty, whatever it is where the check runs.
+    if (stdioLine && fstat(fd, &named) == 0 && S_ISCHR(named.st_mode) && named.st_rdev == makedev(5, 0)) {
+      found = NamedTerminal::CallersLine;
+    }
+    for (const struct stat& file : stdioLine ? std::vector<struct stat>{} : files) {
+      if (fstat(fd, &named) == 0 && SameLineFile(named, file)) found = NamedTerminal::CallersLine;
+    }
+  }
+  close(fd);
+  return found;
 }
 
 // Opens the sysop's terminal and takes it into raw mode.
@@ -416,6 +497,14 @@ void ConsoleClose() {
 
 // True while a sysop terminal is open.
 bool ConsoleActive() { return terminal.active; }
+
+// True when the open sysop's terminal is the door's standard error.
+bool ConsoleIsStandardError() {
+  struct stat console {};
+  struct stat error {};
+  return terminal.active && fstat(terminal.outFd, &console) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+         SameLineFile(console, error);
+}
 
 // Sends the cells that changed since the last frame, then the cursor.
 void ConsoleRender() {

@@ -5,7 +5,15 @@
 // errno through the map beside it. The program ends only by throwing ProgramExit,
 // which main and the test harness catch. Tests can make the next file calls
 // fail with a chosen errno (FailNextFileCalls).
+//
+// The sysop's lines (a failure, a setting the door will not take) go to
+// standard error, which is the BBS's log or the sysop's terminal; under a
+// BBS that runs the door on a pty, standard error is the caller's line, and
+// then they go to the error log in the working directory instead, and a
+// door that cannot start tells the caller one short sentence. Every one of
+// them also goes to the system log (syslog, so the journal has it).
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform-internal.h"
 #include <vantor/platform-testing.h>
 #include <vantor/platform.h>
 
@@ -162,28 +171,99 @@ void ThrowFileLineProblem(ErrorNumber number, const std::string& path, int fileL
 // Ends the program with `status`.
 void EndProgram(int status) { throw ProgramExit{status}; }
 
-// "name: text" and a line end in one write, so lines of several nodes
-// sharing one log never mix.
-void PrintProgramError(std::string_view text) {
+namespace {
+
+// Where the sysop's lines go besides the system log: standard error, or
+// this file when standard error is the caller's line.
+std::string sysopLogFile;
+// Before the call has begun: a failure line sent away from the caller's
+// standard error is followed by one sentence to the caller, once.
+bool doorStarting = true;
+bool callerTold = false;
+bool systemLogOn = true;
+bool systemLogOpened = false;
+
+// What the caller reads when the door cannot start, and nothing more of it.
+constexpr std::string_view kCannotStart =
+    "This door cannot start now (the sysop finds why in VANTOR.ERR and the system log).\r\n";
+
+// All of `text` to `fd`, or as much as it takes.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(size_t(written));
+  }
+}
+
+// The line in the system log, under the program's name and pid.
+void LogToSystem(int priority, std::string_view text) {
+  if (!systemLogOn) return;
+  if (!systemLogOpened) {
+    openlog(program_invocation_short_name, LOG_PID, LOG_USER);
+    systemLogOpened = true;
+  }
+  syslog(priority, "%.*s", int(text.size()), text.data());
+}
+
+// "name: text" where the sysop reads it: one write to standard error, so
+// lines of several nodes sharing one log never mix, or, away from the
+// caller, one line of the error log with its date and time.
+void TellSysop(int priority, std::string_view text, bool failure) {
+  LogToSystem(priority, text);
   std::string line = std::string(program_invocation_short_name) + ": ";
   line.append(text);
-  line += '\n';
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  if (sysopLogFile.empty()) {
+    line += '\n';
+    WriteAll(STDERR_FILENO, line);
+    return;
+  }
+  try {
+    AppendToFileLocked(ResolvePath(sysopLogFile), DateText() + " " + TimeText() + " " + line + "\r\n");
+  } catch (const RunTimeError&) {
+    // The system log has it; the caller's line never does.
+  }
+  if (failure && doorStarting && !callerTold) {
+    callerTold = true;
+    WriteAll(STDERR_FILENO, kCannotStart);
+    NoteDescriptorWrite();
+    DrainDescriptor(STDERR_FILENO);
+  }
+}
+
+}  // namespace
+
+// A failure, for the sysop.
+void PrintProgramError(std::string_view text) { TellSysop(LOG_ERR, text, true); }
+
+// A setting the door does not take, for the sysop; the door goes on.
+void PrintProgramNotice(std::string_view text) { TellSysop(LOG_WARNING, text, false); }
+
+// The sysop's lines go to `logFile` (empty: standard error).
+void SendSysopLinesTo(const std::string& logFile) { sysopLogFile = logFile; }
+
+// True while the sysop's lines go to standard error.
+bool SysopLinesOnStandardError() { return sysopLogFile.empty(); }
+
+// The call has begun (or not yet).
+void SetDoorStarting(bool starting) { doorStarting = starting; }
+
+// Tests: the system log on or off.
+void UseSystemLog(bool on) { systemLogOn = on; }
+
+// Standard error, no caller told, the system log as the door has it.
+void ResetSysopLines() {
+  sysopLogFile.clear();
+  doorStarting = true;
+  callerTold = false;
 }
 
 // The name the program was started by, without its folder.
 std::string ProgramName() { return program_invocation_short_name; }
 
 // Writes until all is out or standard output fails.
-void WriteStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(size_t(written));
-  }
-}
+void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 // Arms the test switch: the next `count` file calls fail with `err`.
 void FailNextFileCalls(int err, int count) {

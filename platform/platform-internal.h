@@ -3,8 +3,11 @@
 // none of these and includes only platform.h; tests of this folder may.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace vantor {
 
@@ -43,5 +46,19 @@ void DrainSignalWakeFd();
 int KeyboardWaitFd();
 bool KeyboardHasInput();
 double KeyboardEscapeSecondsLeft();
+// serial.cpp: waits, a bounded time, until what was written to `fd` has
+// been taken by the other side (see serial.cpp's drain); errors.cpp calls it
+// after its sentence to a caller on standard error.
+void DrainDescriptor(int fd);
+// serial.cpp: the door has just written to a descriptor the drain may wait
+// on (the settle time of a pty counts from here).
+void NoteDescriptorWrite();
+// serial.cpp: the files port `port`'s line would be (stdio: standard input
+// and output; fd:N that descriptor; a device path the device), as stat gives
+// them; none for a name that names nothing. And whether two such files are
+// one line: the same terminal device (/dev/tty stands for the controlling
+// terminal) or the same file.
+std::vector<struct stat> SerialLineFiles(int port);
+bool SameLineFile(const struct stat& a, const struct stat& b);
 
 }  // namespace vantor

@@ -29,16 +29,31 @@
 // when the line closes (SerialSendPending), with the bytes and their order
 // as sent; while sends are gathered the line is not read either (the wait
 // does both). Once the carrier is lost, sends are dropped without waiting.
+//
+// Before the door ends on a line (the line closed, or the program's end
+// with it open), what it sent is drained: some BBSes stop reading the
+// door's pty the moment the door exits, and the farewell would be cut. A
+// socket is waited on until the other side has it (its send queue,
+// SIOCOUTQ, empty), a pipe until it is read, a serial line until its output
+// queue is out (TIOCOUTQ, then tcdrain). A pty slave cannot see what its
+// master has still to read (both queues read 0 and tcdrain returns at
+// once), so the door gives the reader a short settle time after its last
+// write. Every wait is bounded: a side that takes nothing for a second,
+// or ten seconds in all, and the door ends all the same.
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -68,6 +83,18 @@ constexpr size_t kReceiveLimit = 65536;
 // Gathered output goes out at once when it grows to this much.
 constexpr size_t kGatherLimit = 65536;
 
+// The drain before the end: given up when the other side takes nothing for
+// this long, or after the longest time in all (a slow modem still drains).
+constexpr double kDrainStallSeconds = 1.0;
+constexpr double kDrainLongestSeconds = 10.0;
+constexpr int kDrainPollMilliseconds = 10;
+// A pty's reader gets this long after the door's last write: one that
+// polls a few times a second has taken it by then.
+constexpr double kPtySettleSeconds = 0.25;
+// Unix 98 pty slaves (/dev/pts/N) have these majors.
+constexpr unsigned kPtySlaveFirstMajor = 136;
+constexpr unsigned kPtySlaveLastMajor = 143;
+
 // Saved modes, given back by SerialClose, at exit and on a fatal signal.
 // Plain data so a signal handler may use them.
 struct SavedModes {
@@ -86,6 +113,9 @@ struct LineOrigin {
   int line = 0;
 };
 std::map<int, LineOrigin> lineOrigins;
+// When the door last wrote to a descriptor line or a caller's standard
+// error, on the system's monotonic clock (the test clock never moves it).
+double lastWriteSeconds = -1;
 std::map<int, bool> telnetPorts;       // SerialSetTelnet
 std::map<int, bool> rloginPorts;       // SerialSetRlogin
 bool gatherSends = false;              // SerialGatherSends
@@ -188,10 +218,66 @@ void MakeNonBlocking(int fd) {
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Sends what is gathered, then restores the saved terminal mode and
-// descriptor flags at program exit.
+// The system's monotonic clock in seconds, whatever clock the door keeps.
+double SystemSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Bytes written to `fd` that its other side has not taken yet, for the kinds
+// that tell (-1 for the others).
+int BytesNotTaken(int fd, const struct stat& info) {
+  int count = 0;
+  if (S_ISSOCK(info.st_mode)) return ioctl(fd, SIOCOUTQ, &count) == 0 ? count : -1;
+  if (S_ISFIFO(info.st_mode)) return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+  if (isatty(fd)) return ioctl(fd, TIOCOUTQ, &count) == 0 ? count : -1;
+  return -1;
+}
+
+// True for a pty slave: its master's queue cannot be seen from here.
+bool IsPtySlave(const struct stat& info) {
+  return S_ISCHR(info.st_mode) && major(info.st_rdev) >= kPtySlaveFirstMajor &&
+         major(info.st_rdev) <= kPtySlaveLastMajor;
+}
+
+// Waits while the other side of `fd` takes what is queued, bounded.
+void WaitUntilTaken(int fd, const struct stat& info) {
+  double start = SystemSeconds();
+  double lastProgress = start;
+  int left = BytesNotTaken(fd, info);
+  while (left > 0) {
+    double now = SystemSeconds();
+    if (now - lastProgress >= kDrainStallSeconds || now - start >= kDrainLongestSeconds) return;
+    pollfd hangUp{fd, 0, 0};
+    if (poll(&hangUp, 1, kDrainPollMilliseconds) > 0 && (hangUp.revents & (POLLHUP | POLLERR)) != 0) {
+      return;  // the other side is gone: nothing will be taken
+    }
+    int remaining = BytesNotTaken(fd, info);
+    if (remaining < left) lastProgress = SystemSeconds();
+    left = remaining;
+  }
+  // A serial port's last bytes in its chip (bounded by the driver).
+  if (left == 0 && isatty(fd) && !IsPtySlave(info)) tcdrain(fd);
+}
+
+// A pty's reader gets its settle time after the last write.
+void SettlePty(int fd) {
+  if (lastWriteSeconds < 0) return;
+  double left = lastWriteSeconds + kPtySettleSeconds - SystemSeconds();
+  while (left > 0) {
+    pollfd hangUp{fd, 0, 0};
+    int polled = poll(&hangUp, 1, int(left * 1000) + 1);
+    if (polled > 0 && (hangUp.revents & (POLLHUP | POLLERR)) != 0) return;
+    left = lastWriteSeconds + kPtySettleSeconds - SystemSeconds();
+  }
+}
+
+// Sends what is gathered and drains the line, then restores the saved
+// terminal mode and descriptor flags at program exit.
 void RestoreAtExit() {
   SerialSendPending();
+  if (line.kind == LineKind::Descriptor && !line.carrierLost) DrainDescriptor(line.outFd);
   SerialRestoreModeNow();
 }
 
@@ -252,6 +338,7 @@ void SendToDescriptor(std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(size_t(written));
       lastProgress = MonotonicSeconds();
+      lastWriteSeconds = SystemSeconds();
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
@@ -368,7 +455,22 @@ void SerialOpen(int port, int irq, int dataBits, int parity, long speed, int flo
   OpenDescriptorLine(port, flowKind);
 }
 
-// Gives the line back in its old mode and closes what we opened.
+// Waits, bounded, until the other side of `fd` has what was written to it.
+void DrainDescriptor(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return;
+  if (IsPtySlave(info)) {
+    SettlePty(fd);
+  } else {
+    WaitUntilTaken(fd, info);
+  }
+}
+
+// Notes a write to a caller's standard error for the drain.
+void NoteDescriptorWrite() { lastWriteSeconds = SystemSeconds(); }
+
+// Gives the line back in its old mode and closes what we opened, once what
+// was sent has been taken.
 void SerialClose() {
   SerialSendPending();
   if (line.kind == LineKind::Memory) {
@@ -376,6 +478,7 @@ void SerialClose() {
     return;
   }
   if (line.kind == LineKind::Descriptor) {
+    if (!line.carrierLost) DrainDescriptor(line.outFd);
     SerialRestoreModeNow();
     if (line.ownsFd) close(line.inFd);
   }
@@ -514,6 +617,93 @@ bool SerialLineIsStdio(int port) {
                       lineFile.st_rdev == standard.st_rdev;
     bool sameFile = lineFile.st_dev == standard.st_dev && lineFile.st_ino == standard.st_ino;
     if (sameDevice || sameFile) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// /dev/tty, which stands for the opener's controlling terminal.
+const dev_t kControllingTerminal = makedev(5, 0);
+
+// The device of this process's controlling terminal (0 when it has none),
+// from the tty_nr field of /proc/self/stat.
+dev_t ControllingTerminalDevice() {
+  std::string stat;
+  try {
+    stat = ReadWholeFile("/proc/self/stat");
+  } catch (const RunTimeError&) {
+    return 0;
+  }
+  size_t end = stat.rfind(')');  // the command's name may hold blanks
+  if (end == std::string::npos) return 0;
+  char state = 0;
+  int parent = 0, group = 0, session = 0;
+  unsigned terminal = 0;
+  if (std::sscanf(stat.c_str() + end + 1, " %c %d %d %d %u", &state, &parent, &group, &session,
+                  &terminal) != 5) {
+    return 0;
+  }
+  return dev_t(terminal);
+}
+
+// The terminal device a character device's status stands for.
+dev_t TerminalDevice(const struct stat& info) {
+  return info.st_rdev == kControllingTerminal ? ControllingTerminalDevice() : info.st_rdev;
+}
+
+}  // namespace
+
+// The files of port `port`'s line.
+std::vector<struct stat> SerialLineFiles(int port) {
+  std::vector<struct stat> files;
+  if (port <= 0) return files;
+  std::string name = LineName(port);
+  struct stat file {};
+  if (name == "stdio") {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+      if (fstat(fd, &file) == 0) files.push_back(file);
+    }
+  } else if (name.rfind(kDescriptorPrefix, 0) == 0) {
+    int fd = DescriptorOfName(name);
+    if (fd >= 0 && fstat(fd, &file) == 0) files.push_back(file);
+  } else if (stat(name.c_str(), &file) == 0) {
+    files.push_back(file);
+  }
+  return files;
+}
+
+// One line: one terminal device, or one file.
+bool SameLineFile(const struct stat& a, const struct stat& b) {
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) {
+    dev_t device = TerminalDevice(a);
+    return device != 0 && device == TerminalDevice(b);
+  }
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when standard error is the caller's line: a terminal or a socket
+// that is one of the files of port `port`'s line, or, with no line known
+// (port 0 or below: the call not read yet, or a local call), the same as
+// standard input or output, which a BBS gives the caller. A file or a pipe
+// is a log, never the caller's.
+bool StandardErrorIsCallersLine(int port) {
+  if (MemoryLineActive()) return false;  // a test's line is in memory
+  struct stat error {};
+  if (fstat(STDERR_FILENO, &error) != 0) return false;
+  bool terminal = S_ISCHR(error.st_mode) && isatty(STDERR_FILENO);
+  if (!terminal && !S_ISSOCK(error.st_mode)) return false;
+  std::vector<struct stat> files;
+  if (port > 0) {
+    files = SerialLineFiles(port);
+  } else {
+    struct stat standard {};
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+      if (fstat(fd, &standard) == 0) files.push_back(standard);
+    }
+  }
+  for (const struct stat& file : files) {
+    if (SameLineFile(error, file)) return true;
   }
   return false;
 }

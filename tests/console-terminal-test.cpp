@@ -314,7 +314,8 @@ TEST_F(ConsoleTerminalTest, VantorCharsetOrTheLocaleNamesTheTerminalsCharacterSe
     std::string said = StderrOf([&] { opened = ConsoleOpen(false); });
     ASSERT_TRUE(opened);
     if (row.named) {
-      EXPECT_EQ(said, "VANTOR_CHARSET=latin1 is none of utf8, utf-8, cp437, ascii; the locale decides\n");
+      EXPECT_EQ(said, ProgramName() + ": VANTOR_CHARSET=latin1 is none of utf8, utf-8, cp437, ascii; the "
+                      "locale decides\n");
     } else {
       EXPECT_EQ(said, "");
     }

@@ -1,6 +1,6 @@
 // DOOR32.SYS as today's Linux BBSes write it (ENiGMA-1/2 on stdio, WWIV 5
-// local, Synchronet with an inherited socket), read and written back, with
-// the line each comm type and handle gives the door.
+// with comm type 0 on stdio, Synchronet with an inherited socket), read and
+// written back, with the line each comm type and handle gives the door.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,8 +53,9 @@ const BbsRow kBbses[] = {
     // ENiGMA-1/2, io: stdio: telnet on standard input and output.
     {__LINE__, "door32-enigma.sys", 2, -1, "38400", 1, "Jane Caller", "Jane", "jcaller", 30, 45,
      -1, 2, 0, 0},
-    // WWIV 5 on Linux: comm type 0, the sysop at the machine.
-    {__LINE__, "door32-wwiv.sys", 0, 0, "LOCAL", 0, "sysop", "sysop", "sysop", 255, 120, -1, 1, 1, 0},
+    // WWIV 5 on Linux: comm type 0 for every caller, who is on stdio (COM1);
+    // line 9 in seconds (120: 2 minutes).
+    {__LINE__, "door32-wwiv.sys", 0, 0, "38400", 1, "sysop", "sysop", "sysop", 255, 2, -1, 1, 1, 0},
     // Synchronet "Socket" I/O: an inherited socket, LF line ends, extra lines.
     {__LINE__, "door32-synchronet.sys", 2, 7, "115200", 1, "Digital Man", "Digital",
      "digital man", 90, 60, -1, 3, 0, 2},
@@ -150,6 +151,43 @@ TEST_F(Door32SysTest, WrittenBackWithTheTimeAndLevelAsTheDoorLeftThem) {
   EXPECT_EQ(scratch.Read("door32.sys"),
             CrLfJoined({"2", "-1", "38400", "ENiGMA 1/2 v0.0.14", "5", "Jane Caller", "jcaller",
                         "31", "40", "1", "2"}));
+}
+
+// Comm type 0 is a local call, unless the BBS id says WWIV, which writes it
+// for every caller and line 9 in seconds: then a call on COM1 whose minutes
+// come from the seconds, and go back as seconds.
+TEST_F(Door32SysTest, WwivsCommTypeZeroIsACallOnComOneWithSecondsLeft) {
+  struct Row {
+    int line;
+    const char* rule;
+    const char* bbsId;
+    const char* secondsOrMinutes;  // line 9 as written
+    int16_t comPort;
+    const char* connectSpeed;
+    int16_t minutes;
+    int16_t minutesLeftAtEnd;
+    const char* writtenBack;  // line 9 as written back
+  } rows[] = {
+      {__LINE__, "WWIV: seconds, written back as seconds", "WWIV 5.9", "3600", 1, "38400", 60, 45, "2700"},
+      {__LINE__, "any letter case names WWIV", "wwiv bbs", "150", 1, "38400", 2, 2, "120"},
+      {__LINE__, "more seconds than a day of minutes fits", "WWIV", "100000", 1, "38400", 1666, 1666,
+       "99960"},
+      {__LINE__, "another BBS: a local call in minutes", "Mystic 1.12", "90", 0, "LOCAL", 90, 80, "80"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ResetDoorState();
+    ReadDropFileAs(scratch, "door32.sys",
+                   CrLfJoined({"0", "0", "38400", row.bbsId, "7", "Ann Lee", "ann", "20", row.secondsOrMinutes,
+                               "1", "2"}),
+                   ReadDoor32Sys);
+    EXPECT_EQ(caller.comPort, row.comPort);
+    EXPECT_EQ(caller.connectSpeed, row.connectSpeed);
+    EXPECT_EQ(caller.timeLeftAtEntry, row.minutes);
+    caller.timeLeft = row.minutesLeftAtEnd;
+    WriteDoor32Sys();
+    EXPECT_EQ(SplitTextLines(scratch.Read("door32.sys"))[8], row.writtenBack);
+  }
 }
 
 TEST_F(Door32SysTest, LocalSpeedLineAndLinesAfterTheEleventhStayAsRead) {

@@ -193,7 +193,8 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
        DoorSysFor("Joe Caller"), "PROBLEM  game files missing from the door folder: INSTRUCT.ASC\n"},
       {__LINE__, "a local call and no sysop's terminal", Configuration("node1/DOOR.SYS"), "",
        DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}),
-       "PROBLEM  sysop's terminal: none is named, and the drop file says a local call: nobody could play\n"},
+       "PROBLEM  sysop's terminal: none (VANTOR_CONSOLE unset), and the drop file says a local call: nobody "
+       "could play\n"},
       {__LINE__, "the configuration stops after line 4", CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
        DoorSysFor("Joe Caller"),
        "PROBLEM  configuration file slambo.cfg: the door's settings after line 4 are missing or short\n"

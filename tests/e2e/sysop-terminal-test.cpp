@@ -279,7 +279,7 @@ TEST(SysopCharsetEndToEnd, LangCWithEachCharsetSetting) {
     EXPECT_EQ(door.WaitExit(), 0);
     std::string said = door.Stderr();
     if (row.charset != nullptr && row.line == rows[9].line) {
-      EXPECT_EQ(said, "VANTOR_CHARSET=latin-1 is none of utf8, utf-8, cp437, ascii; the locale decides\n");
+      EXPECT_EQ(said, "slambo: VANTOR_CHARSET=latin-1 is none of utf8, utf-8, cp437, ascii; the locale decides\n");
     } else {
       EXPECT_EQ(said, "");
     }

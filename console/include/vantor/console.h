@@ -95,6 +95,10 @@ int ChatMinutes(int startMinute, int endMinute);
 // ---------------------------------------------------------------------------
 // error-trap.cpp: the error trap and both forms of the VANTOR.ERR line
 
+// The error log in the working directory; the sysop's lines go there too
+// when standard error is the caller's line.
+inline constexpr const char* kErrorLogName = "VANTOR.ERR";
+
 // The framework core's trap: big "ERROR!", a pause, then ReportErrorAndEnd.
 [[noreturn]] void OnFrameworkError(const RunTimeError& error);
 // Shows the message locally, logs the full VANTOR.ERR line, leaves one line

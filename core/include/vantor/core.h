@@ -106,6 +106,10 @@ std::string PathForSysop(std::string_view path);
 // `origin` ("configuration line 5"): messages about it say so.
 void NameFileForSysop(std::string_view asWritten, std::string origin);
 
+// Why a drop file that says a local call cannot be played without a sysop's
+// terminal, and how the sysop mends it (for the start-up's line and
+// --check); `door32` for a DOOR32.SYS of comm type 0.
+std::string LocalCallHint(bool door32);
 // Ends the program with the "DOS 3.x" message (5 s) when the system's major
 // version is below 3; returns otherwise. StartDoor's first step.
 void CheckSystemVersion(int major);

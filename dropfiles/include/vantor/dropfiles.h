@@ -164,6 +164,9 @@ struct CallerInfo {
   int32_t door32Handle = 0;    // the line's descriptor, -1/0 for VANTOR_COM1
   std::string door32BbsId;
   std::string door32SpeedText;  // line 3 as read (connectSpeed may be "LOCAL")
+  // WWIV writes line 9 in seconds; the time left in minutes is made from it.
+  bool door32Wwiv = false;
+  int32_t door32SecondsLeft = 0;
   int16_t door32Emulation = 0;
   std::vector<std::string> door32ExtraLines;  // lines after 11, as read
 

@@ -117,9 +117,26 @@ enum ExitStatus : int {
 
 // Ends the program with the given exit status (throws ProgramExit).
 [[noreturn]] void EndProgram(int status = 0);
-// One line for the sysop on standard error: the program's name, ": ", the
-// text. Standard error is the BBS's log, never the caller's line.
+// One line for the sysop: the program's name, ": ", the text, on standard
+// error, or in the file SendSysopLinesTo names when standard error is the
+// caller's line; also in the system log (syslog, user facility, as an error).
 void PrintProgramError(std::string_view text);
+// The same for a setting the door does not take while it goes on (a
+// warning in the system log).
+void PrintProgramNotice(std::string_view text);
+// Standard error is the caller's line: the sysop's lines go to `logFile` in
+// the working directory instead (with the date and time); empty: standard
+// error again.
+void SendSysopLinesTo(const std::string& logFile);
+bool SysopLinesOnStandardError();
+// While the door is starting, the first failure line sent away from the
+// caller's standard error is followed there by one sentence for the caller:
+// the door cannot start (and where the sysop finds why).
+void SetDoorStarting(bool starting);
+// Tests: the system log off (the framework's unit tests) or on.
+void UseSystemLog(bool on);
+// Tests: standard error again, the caller not told.
+void ResetSysopLines();
 // The program's name as it was started, without its folder ("slambo").
 std::string ProgramName();
 // Text on standard output, all of it (--help, --version, --check).
@@ -320,8 +337,26 @@ std::string ConsoleNamed();
 // they are the caller's line. Puts it in raw mode; the old mode is restored
 // on every way out, signals included. False when there is none.
 bool ConsoleOpen(bool stdioIsLine);
+// The same for the call whose caller's line is port `linePort` (0: a local
+// call; kCallNotKnown: before the drop file is read, when standard input
+// and output may be the caller's and "stdio" counts only with --local). A
+// named terminal that is the caller's line (the same device as the line, or
+// for a remote call or one not known yet as standard input or output;
+// /dev/tty as the controlling terminal it stands for) is refused like
+// standard input and output are, said once (PrintProgramNotice) when the
+// call goes on without it.
+constexpr int kCallNotKnown = -1;
+bool ConsoleOpenForCall(int linePort);
+// What a terminal VANTOR_CONSOLE names is, for the set-up check: one the
+// door can take, none it can open, no terminal at all (/dev/null, a plain
+// file), or the caller's own line on `linePort` (its device, or /dev/tty
+// when the caller is on standard input and output).
+enum class NamedTerminal { Usable, CannotOpen, NotATerminal, CallersLine };
+NamedTerminal LookOverNamedTerminal(const std::string& name, int linePort);
 void ConsoleClose();
 bool ConsoleActive();
+// True when the open sysop's terminal is the door's standard error too.
+bool ConsoleIsStandardError();
 // Mirrors the local screen onto the terminal, sending only changed cells;
 // after a resize or SIGWINCH, everything on a cleared terminal. Nothing is
 // drawn past the terminal's edge.
@@ -429,6 +464,10 @@ std::string SerialLineName(int port);
 // True when port `port` would use the door's standard input or output:
 // "stdio", or a descriptor or device that is the same file.
 bool SerialLineIsStdio(int port);
+// True when standard error is the caller's line: the same terminal or
+// socket as port `port`'s line, or, for port 0 or below (no line known yet,
+// or a local call), as standard input or output. A file or a pipe never is.
+bool StandardErrorIsCallersLine(int port);
 // Port `port` is a telnet call's raw socket (DOOR32.SYS comm type 2 with
 // a socket handed over): once open, telnet commands in what it receives are
 // dropped and a 255 sent is doubled. Other lines, a pty among them, never.
