@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,25 +112,152 @@ TEST(SysopTerminalRule, WwivRemoteCallersNeverReachTheSysopsConsole) {
   }
 }
 
-// DOOR32.SYS comm type 0 is a local call; without a named sysop's terminal
-// nobody could play it: one line on stderr names the way out, nothing is
-// drawn, and the door ends at once.
-TEST(SysopTerminalRule, Door32LocalCallWithoutASysopTerminalEndsAtOnce) {
-  ScratchDirectory scratch;
-  scratch.Write("DOOR32.SYS", FixtureBytes("dropfiles/door32-wwiv.sys"));
-  DoorLaunch launch = TestDoorLaunch(scratch, "DOOR32.SYS");
-  launch.line = DoorLaunch::Line::Stdio;
-  launch.console = std::nullopt;
-  DoorProcess door(launch);
-  EXPECT_EQ(door.WaitExit(5), 1);
-  door.caller().Drain(0.1);
-  EXPECT_EQ(door.caller().Output(), "") << "nothing is drawn";
-  std::vector<std::string> err = SplitTextLines(door.Stderr());
-  ASSERT_EQ(err.size(), 1u) << door.Stderr();
-  EXPECT_EQ(err[0].rfind("test_door: DOOR32.SYS says a local call", 0), 0u) << err[0];
-  EXPECT_NE(err[0].find("VANTOR_CONSOLE, or --local"), std::string::npos) << err[0];
-  EXPECT_NE(err[0].find("CHAIN.TXT or DORINFO1.DEF"), std::string::npos) << err[0];
-  EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/VANTOR.ERR"));
+// A drop file that says a local call, without a named sysop's terminal:
+// nobody could play it. One line on stderr says how the drop file is
+// mended (never --local or stdio: the drop file came from a BBS, whose
+// standard input and output are a caller's), nothing is drawn, and the door
+// ends at once.
+TEST(SysopTerminalRule, ALocalCallWithoutASysopTerminalEndsAtOnceWithATrueHint) {
+  std::vector<std::string> door32 = SplitTextLines(FixtureBytes("dropfiles/door32-synchronet.sys"));
+  door32[0] = "0";  // comm type 0, as Synchronet's Standard I/O writes it
+  door32[1] = "0";
+  std::vector<std::string> doorSys = SplitTextLines(FixtureBytes("core/DOOR.SYS"));
+  doorSys[0] = "COM0:";
+  const struct {
+    int line;
+    const char* rule;
+    const char* name;
+    std::string bytes;
+    std::vector<const char*> hints;  // in the line, in this order
+  } rows[] = {
+      {__LINE__, "DOOR32.SYS of comm type 0 (not WWIV's)", "DOOR32.SYS", CrLfJoined(door32),
+       {"says a local call", "VANTOR_CONSOLE", "/dev/ttyN", "DOOR.SYS", "Socket I/O"}},
+      {__LINE__, "DOOR.SYS on COM0:", "DOOR.SYS", CrLfJoined(doorSys),
+       {"says a local call", "VANTOR_CONSOLE", "/dev/ttyN", "COM port", "not LOCAL or COM0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ScratchDirectory scratch;
+    scratch.Write(row.name, row.bytes);
+    DoorLaunch launch = TestDoorLaunch(scratch, row.name);
+    launch.line = DoorLaunch::Line::Stdio;
+    launch.console = std::nullopt;
+    DoorProcess door(launch);
+    EXPECT_EQ(door.WaitExit(5), 1);
+    door.caller().Drain(0.1);
+    EXPECT_EQ(door.caller().Output(), "") << "nothing is drawn";
+    std::vector<std::string> err = SplitTextLines(door.Stderr());
+    ASSERT_EQ(err.size(), 1u) << door.Stderr();
+    EXPECT_EQ(err[0].rfind(std::string("test_door: ") + row.name + " (configuration line 1) says a local call",
+                           0),
+              0u)
+        << err[0];
+    EXPECT_TRUE(AppearInOrder(err[0], std::vector<std::string>(row.hints.begin(), row.hints.end())));
+    EXPECT_EQ(err[0].find("--local"), std::string::npos) << err[0];
+    EXPECT_EQ(err[0].find("stdio"), std::string::npos) << err[0];
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/VANTOR.ERR"));
+  }
+}
+
+// A remote caller on stdio plays to the end, typing the keys of the sysop's
+// console; returns what the caller's side received. The test door's own
+// pass, the same for every way of naming (or refusing) the sysop's terminal.
+std::string PlayRemoteCall(DoorProcess& door) {
+  PtyEnd& line = door.caller();
+  ReachNamePrompt(line);
+  line.Send(kSysopKeys);
+  line.Drain(0.5);
+  line.Send("\x15Joe\r");
+  EXPECT_TRUE(line.WaitFor("Leave with (Y/N/G): ")) << line.Output();
+  line.Send("N");
+  EXPECT_EQ(door.WaitExit(), 0) << door.Stderr();
+  return line.Output();
+}
+
+// The sysop's terminal is never the caller's line, whichever way it is
+// named: VANTOR_CONSOLE as /dev/tty, as the caller's own /dev/pts/N or as
+// stdio, --local, and WWIV's DOOR32.SYS (comm type 0 for every caller). The
+// caller receives exactly what it receives with no sysop's terminal at all
+// (not one byte of the sysop's screen), no sysop key does anything, no shell
+// starts, and the sysop is told in one line why the terminal was refused.
+TEST(SysopTerminalRule, TheCallersOwnLineIsNeverTheSysopsTerminal) {
+  std::vector<std::string> wwiv = SplitTextLines(FixtureBytes("dropfiles/door32-wwiv.sys"));
+  wwiv[8] = "3600";  // an hour, in seconds
+  std::vector<std::string> doorSys = SplitTextLines(FixtureBytes("core/DOOR.SYS"));
+  doorSys[0] = "COM1:";
+  struct File {
+    const char* name;
+    std::string bytes;
+    size_t levelLine;    // 1-based
+    size_t minutesLine;  // the time left (WWIV: in seconds)
+  };
+  const File kDoorSys{"DOOR.SYS", CrLfJoined(doorSys), 15, 19};
+  const File kWwiv{"DOOR32.SYS", CrLfJoined(wwiv), 8, 9};
+  const struct {
+    int line;
+    const char* rule;
+    const File& file;
+    std::optional<std::string> console;  // VANTOR_CONSOLE, unless `consoleIsLine`
+    bool consoleIsLine;
+    bool localFlag;
+    const char* told;  // the sysop's line on stderr ("" none)
+  } rows[] = {
+      {__LINE__, "/dev/tty: the caller's pty", kDoorSys, "/dev/tty", false, false,
+       "test_door: VANTOR_CONSOLE=/dev/tty is the caller's own line, never the sysop's terminal; the call "
+       "goes on without one\n"},
+      {__LINE__, "the caller's /dev/pts/N", kDoorSys, std::nullopt, true, false,
+       "is the caller's own line, never the sysop's terminal; the call goes on without one\n"},
+      {__LINE__, "/dev/stdin: the caller's pty", kDoorSys, "/dev/stdin", false, false,
+       "is the caller's own line"},
+      {__LINE__, "stdio", kDoorSys, "stdio", false, false,
+       "test_door: VANTOR_CONSOLE=stdio: standard input and output are the caller's line, never the sysop's "
+       "terminal; the call goes on without one\n"},
+      {__LINE__, "--local", kDoorSys, std::nullopt, false, true,
+       "test_door: --local: standard input and output are the caller's line"},
+      {__LINE__, "WWIV's DOOR32.SYS, VANTOR_CONSOLE unset", kWwiv, std::nullopt, false, false, ""},
+      {__LINE__, "WWIV's DOOR32.SYS, VANTOR_CONSOLE=stdio", kWwiv, "stdio", false, false,
+       "test_door: VANTOR_CONSOLE=stdio: standard input and output are the caller's line"},
+      {__LINE__, "WWIV's DOOR32.SYS, --local", kWwiv, std::nullopt, false, true,
+       "test_door: --local: standard input and output are the caller's line"},
+      {__LINE__, "WWIV's DOOR32.SYS, /dev/tty", kWwiv, "/dev/tty", false, false, "is the caller's own line"},
+  };
+  std::map<const File*, std::string> baseline;  // what the caller gets with no sysop's terminal
+  for (const File* file : {&kDoorSys, &kWwiv}) {
+    ScratchDirectory scratch;
+    scratch.Write(file->name, file->bytes);
+    DoorLaunch launch = TestDoorLaunch(scratch, file->name);
+    launch.console = "none";
+    DoorProcess door(launch);
+    baseline[file] = PlayRemoteCall(door);
+  }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ScratchDirectory scratch;
+    scratch.Write(row.file.name, row.file.bytes);
+    WriteMarkingShell(scratch);
+    DoorLaunch launch = TestDoorLaunch(scratch, row.file.name);
+    if (row.localFlag) launch.arguments.insert(launch.arguments.begin(), "--local");
+    launch.console = row.console;
+    launch.consoleIsLine = row.consoleIsLine;
+    launch.environment = {{"SHELL", scratch.path() + "/shell.sh"}};
+    DoorProcess door(launch);
+    std::string received = PlayRemoteCall(door);
+
+    EXPECT_EQ(received, baseline[&row.file]) << "the caller's side got other bytes than without a sysop";
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/SHELL-STARTED")) << "a shell was started";
+    std::string err = door.Stderr();
+    if (*row.told == '\0') {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(SplitTextLines(err).size(), 1u) << err;
+      EXPECT_NE(err.find(row.told), std::string::npos) << err;
+    }
+    std::vector<std::string> before = SplitTextLines(row.file.bytes);
+    std::vector<std::string> after = SplitTextLines(scratch.Read(row.file.name));
+    ASSERT_GE(after.size(), row.file.minutesLine);
+    EXPECT_EQ(after[row.file.levelLine - 1], before[row.file.levelLine - 1]) << "Right raised the level";
+    EXPECT_LE(std::stoi(after[row.file.minutesLine - 1]), std::stoi(before[row.file.minutesLine - 1])) << "Up gave time";
+  }
 }
 
 // Where the console goes, for each way of naming it, for a local and a

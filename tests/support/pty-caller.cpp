@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -125,6 +127,11 @@ void PtyEnd::Drain(double seconds) {
   }
 }
 
+void PtyEnd::ReadWaiting() {
+  while (ReadSome(0)) {
+  }
+}
+
 void PtyEnd::SetSize(int rows, int cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -161,6 +168,8 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
   };
   if (launch.sysopTerminal) {
     settings.push_back({"VANTOR_CONSOLE", sysopPath});
+  } else if (launch.consoleIsLine) {
+    settings.push_back({"VANTOR_CONSOLE", linePath});
   } else if (launch.console) {
     settings.push_back({"VANTOR_CONSOLE", *launch.console});
   }
@@ -184,10 +193,37 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
   for (const std::string& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const bool ownDev = !launch.systemLogSocket.empty();
+  const char* logSocket = launch.systemLogSocket.c_str();
+  // For a namespace without root: the test's own user is root in it.
+  const std::string uidMap = "0 " + std::to_string(getuid()) + " 1";
+  const std::string gidMap = "0 " + std::to_string(getgid()) + " 1";
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    if (ownDev) {
+      if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(125);
+        const std::pair<const char*, const std::string*> maps[] = {{"/proc/self/uid_map", &uidMap},
+                                                                   {"/proc/self/gid_map", &gidMap}};
+        int setgroups = open("/proc/self/setgroups", O_WRONLY);
+        if (setgroups >= 0 && write(setgroups, "deny", 4) < 0) _exit(125);
+        if (setgroups >= 0) close(setgroups);
+        for (const auto& [file, map] : maps) {
+          int fd = open(file, O_WRONLY);
+          if (fd < 0 || write(fd, map->data(), map->size()) < 0) _exit(125);
+          close(fd);
+        }
+      }
+      // Nothing of this reaches the system's mounts; /dev/log is the test's.
+      if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(125);
+      if (mount("none", "/dev", "tmpfs", 0, "mode=755") != 0) _exit(125);
+      int target = open("/dev/log", O_CREAT | O_WRONLY, 0666);
+      if (target < 0) _exit(125);
+      close(target);
+      if (mount(logSocket, "/dev/log", nullptr, MS_BIND, nullptr) != 0) _exit(125);
+    }
     setsid();
     if (launch.line == DoorLaunch::Line::Stdio) {
       ioctl(lineSlave, TIOCSCTTY, 0);
@@ -197,7 +233,7 @@ DoorProcess::DoorProcess(const DoorLaunch& launch) {
       dup2(devNull, 0);
       dup2(launch.line == DoorLaunch::Line::Socket ? devNull : errPipe[1], 1);
     }
-    dup2(errPipe[1], 2);
+    dup2(launch.stderrOnLine && launch.line == DoorLaunch::Line::Stdio ? lineSlave : errPipe[1], 2);
     if (launch.line == DoorLaunch::Line::Socket) dup2(lineSlave, launch.socketFd);
     // A device line is opened by the program itself from VANTOR_COM1.
     for (int fd = 3; fd < 256; ++fd) {
@@ -244,6 +280,31 @@ std::string DoorProcess::Stderr() {
     stderr_.append(buffer, static_cast<size_t>(n));
   }
   return stderr_;
+}
+
+int DoorProcess::WaitExitReadingWhileRunning(double intervalSeconds, double seconds) {
+  if (exited_) return status_;
+  double deadline = MonotonicSeconds() + seconds;
+  while (true) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      Stderr();
+      return status_;  // and nothing more is read from the line
+    }
+    if (MonotonicSeconds() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+      status_ = -1;
+      return -1;
+    }
+    caller_.ReadWaiting();
+    sysop_.ReadWaiting();
+    Stderr();
+    usleep(static_cast<useconds_t>(intervalSeconds * 1e6));
+  }
 }
 
 void DoorProcess::Signal(int signal) {

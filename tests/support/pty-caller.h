@@ -27,6 +27,17 @@ struct DoorLaunch {
   // that is nullopt.
   bool sysopTerminal = false;
   std::optional<std::string> console = "none";
+  // VANTOR_CONSOLE names the caller's own pty by its /dev/pts/N path (a
+  // sysop's mistake the door must refuse).
+  bool consoleIsLine = false;
+  // Standard error on the caller's pty too, as a BBS that runs the door on
+  // a pty gives it (otherwise a pipe the test reads, as a BBS's log).
+  bool stderrOnLine = false;
+  // Run the program in a mount namespace of its own whose /dev holds only
+  // /dev/log, bound to this datagram socket (support/system-log.h), so its
+  // syslog(3) calls reach the test; an exit status of 125 says the system
+  // gives no such namespace.
+  std::string systemLogSocket;
   // The size of the sysop's terminal (the caller's pty is 80 x 25).
   int sysopRows = 25;
   int sysopCols = 80;
@@ -49,6 +60,8 @@ class PtyEnd {
   bool WaitFor(const std::string& text, double seconds = 10);
   // Reads whatever arrives within `seconds`.
   void Drain(double seconds);
+  // Reads what has arrived, without waiting.
+  void ReadWaiting();
   // Gives the pty a new size, as a terminal window resized does (the
   // program is told by SIGWINCH only where the pty is its controlling
   // terminal).
@@ -84,6 +97,10 @@ class DoorProcess {
   // Waits for the end: the exit status, 128 + signal when killed by one, or
   // -1 when it did not end within `seconds` (then it is killed).
   int WaitExit(double seconds = 15);
+  // The same as a BBS that stops reading the door's line the moment the door
+  // exits: every `intervalSeconds` it looks whether the program has ended and,
+  // while it runs, reads what the line has; nothing is read after the end.
+  int WaitExitReadingWhileRunning(double intervalSeconds, double seconds = 15);
   pid_t pid() const { return pid_; }
   // Closes the test's own slave of a device line (held so that nothing sent
   // before the program opened the line is lost); after this the program's
