@@ -21,9 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform-internal.h"
 #include <vantor/platform-testing.h>
 #include <vantor/platform.h>
+
+#include "platform-internal.h"
 
 namespace vantor {
 

@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vantor/platform.h>
+
 #include "support/pcboard-files.h"
 #include "support/pty-caller.h"
 #include "support/system-log.h"
 #include "support/terminal-model.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
+
+using namespace vantor;
 
 namespace {
 

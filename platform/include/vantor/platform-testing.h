@@ -34,6 +34,10 @@ size_t FileWriteAllowance(size_t wanted);
 bool FileReserveShouldFail(int64_t bytes);
 // Both file switches off (test fixtures).
 void ResetFileFaults();
+// The system log off (the framework's unit tests) or on.
+void UseSystemLog(bool on);
+// The sysop's lines on standard error again, the caller not told.
+void ResetSysopLines();
 
 // ---------------------------------------------------------------------------
 // clock.cpp: the test clock

@@ -133,10 +133,6 @@ bool SysopLinesOnStandardError();
 // caller's standard error is followed there by one sentence for the caller:
 // the door cannot start (and where the sysop finds why).
 void SetDoorStarting(bool starting);
-// Tests: the system log off (the framework's unit tests) or on.
-void UseSystemLog(bool on);
-// Tests: standard error again, the caller not told.
-void ResetSysopLines();
 // The program's name as it was started, without its folder ("slambo").
 std::string ProgramName();
 // Text on standard output, all of it (--help, --version, --check).
