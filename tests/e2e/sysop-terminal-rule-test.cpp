@@ -4,6 +4,7 @@
 // must never see the status line nor reach a sysop key, the chat or the shell.
 // The test door runs on a pty given as its standard input and output, the
 // way a BBS starts a native door.
+#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <vantor/platform.h>
 
+#include "support/program-run.h"
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
 #include "support/test-support.h"
@@ -323,6 +325,54 @@ TEST(SysopTerminalRule, OnlyANamedTerminalIsTheSysops) {
       }
     }
   }
+}
+
+// --check names what VANTOR_CONSOLE is: none (and which none), no terminal
+// at all, the caller's own line (which the door refuses), or a terminal it
+// takes; a remote caller on COM1 in each.
+TEST(SysopTerminalRule, CheckSaysWhatTheNamedTerminalIs) {
+  int master = -1, slave = -1, otherMaster = -1, otherSlave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr), 0);
+  const std::string linePath = ttyname(slave);
+  const std::string otherPath = ttyname(otherSlave);
+  ScratchDirectory scratch;
+  scratch.Write("plain.txt", "not a terminal\n");
+  std::vector<std::string> doorSys = SplitTextLines(FixtureBytes("core/DOOR.SYS"));
+  doorSys[0] = "COM1:";
+  scratch.Write("DOOR.SYS", CrLfJoined(doorSys));
+  TestDoorLaunch(scratch, "DOOR.SYS");  // writes slambo.cfg
+  const struct {
+    int line;
+    const char* rule;
+    std::string console;  // VANTOR_CONSOLE ("" unset)
+    std::string com1;     // VANTOR_COM1 ("" unset: stdio)
+    int status;
+    std::string says;
+  } rows[] = {
+      {__LINE__, "unset", "", "", 0, "OK       sysop's terminal: none (VANTOR_CONSOLE unset); "},
+      {__LINE__, "none, said as none", "none", "", 0, "OK       sysop's terminal: none (VANTOR_CONSOLE=none); "},
+      {__LINE__, "/dev/null is no terminal", "/dev/null", "", 1,
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names /dev/null, which is no terminal\n"
+       "         name the machine's own terminal (a /dev/ttyN), or none\n"},
+      {__LINE__, "a plain file is no terminal", scratch.path() + "/plain.txt", "", 1,
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names " + scratch.path() + "/plain.txt, which is no terminal\n"},
+      {__LINE__, "the caller's COM1 device", linePath, linePath, 1,
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names " + linePath +
+           ", the caller's own line (COM1): the door refuses it\n"},
+      {__LINE__, "a terminal of its own", otherPath, linePath, 0, "OK       sysop's terminal: " + otherPath + "\n"},
+      {__LINE__, "a terminal the user cannot open", scratch.path() + "/no-such-tty", "", 1,
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names " + scratch.path() +
+           "/no-such-tty, which this user cannot open\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
+    ProgramRun run = RunProgram(TEST_DOOR_BIN, {"--check", scratch.path() + "/slambo.cfg"},
+                                {{"VANTOR_CONSOLE", row.console}, {"VANTOR_COM1", row.com1}});
+    EXPECT_EQ(run.status, row.status) << run.out;
+    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+  }
+  for (int fd : {master, slave, otherMaster, otherSlave}) close(fd);
 }
 
 }  // namespace

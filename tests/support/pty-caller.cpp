@@ -282,7 +282,7 @@ std::string DoorProcess::Stderr() {
   return stderr_;
 }
 
-int DoorProcess::WaitExitReadingWhileRunning(double intervalSeconds, double seconds) {
+int DoorProcess::WaitExitReadingWhileRunning(double intervalSeconds, double seconds, bool readLine) {
   if (exited_) return status_;
   double deadline = MonotonicSeconds() + seconds;
   while (true) {
@@ -300,7 +300,7 @@ int DoorProcess::WaitExitReadingWhileRunning(double intervalSeconds, double seco
       status_ = -1;
       return -1;
     }
-    caller_.ReadWaiting();
+    if (readLine) caller_.ReadWaiting();
     sysop_.ReadWaiting();
     Stderr();
     usleep(static_cast<useconds_t>(intervalSeconds * 1e6));

@@ -99,8 +99,9 @@ class DoorProcess {
   int WaitExit(double seconds = 15);
   // The same as a BBS that stops reading the door's line the moment the door
   // exits: every `intervalSeconds` it looks whether the program has ended and,
-  // while it runs, reads what the line has; nothing is read after the end.
-  int WaitExitReadingWhileRunning(double intervalSeconds, double seconds = 15);
+  // while it runs, reads what the line has (unless `readLine` is false: a
+  // side that takes nothing more); nothing is read after the end.
+  int WaitExitReadingWhileRunning(double intervalSeconds, double seconds = 15, bool readLine = true);
   pid_t pid() const { return pid_; }
   // Closes the test's own slave of a device line (held so that nothing sent
   // before the program opened the line is lost); after this the program's
