@@ -334,12 +334,12 @@ int OpenTerminalPath(const std::string& name) {
 }
 
 // True when the open terminal `fd` is the caller's line of a call on
-// `linePort`: one of that line's files, or, for a remote call and one not
-// known yet, the door's standard input or output (which a BBS gives the
-// caller).
+// `linePort`: one of that line's files, or the door's standard input or
+// output, which a BBS gives the caller (also when its drop file says a
+// local call: only --local makes them the sysop's).
 bool IsCallersLine(int fd, int linePort) {
   struct stat named {};
-  if (linePort == 0 || fstat(fd, &named) != 0) return false;
+  if (fstat(fd, &named) != 0) return false;
   std::vector<struct stat> files = SerialLineFiles(linePort);
   struct stat standard {};
   for (int standardFd : {STDIN_FILENO, STDOUT_FILENO}) {
@@ -376,7 +376,7 @@ bool OpenDescriptors(bool stdioIsLine) {
   if (fd < 0) return false;
   if (IsCallersLine(fd, callLinePort)) {
     close(fd);
-    if (callLinePort > 0) {
+    if (callLinePort >= 0) {
       PrintProgramNotice("VANTOR_CONSOLE=" + name + " is the caller's own line, never the sysop's "
                          "terminal; the call goes on without one");
     }

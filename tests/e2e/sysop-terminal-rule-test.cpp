@@ -130,12 +130,18 @@ TEST(SysopTerminalRule, ALocalCallWithoutASysopTerminalEndsAtOnceWithATrueHint) 
     const char* rule;
     const char* name;
     std::string bytes;
-    std::vector<const char*> hints;  // in the line, in this order
+    std::vector<const char*> hints;  // in the last line, in this order
+    std::optional<std::string> console = std::nullopt;  // VANTOR_CONSOLE
+    const char* refused = nullptr;  // the line before it, for a refused terminal
   } rows[] = {
       {__LINE__, "DOOR32.SYS of comm type 0 (not WWIV's)", "DOOR32.SYS", CrLfJoined(door32),
        {"says a local call", "VANTOR_CONSOLE", "/dev/ttyN", "DOOR.SYS", "Socket I/O"}},
       {__LINE__, "DOOR.SYS on COM0:", "DOOR.SYS", CrLfJoined(doorSys),
        {"says a local call", "VANTOR_CONSOLE", "/dev/ttyN", "COM port", "not LOCAL or COM0"}},
+      {__LINE__, "DOOR.SYS on COM0: with /dev/tty, standard input's terminal, named", "DOOR.SYS",
+       CrLfJoined(doorSys), {"says a local call"}, "/dev/tty",
+       "test_door: VANTOR_CONSOLE=/dev/tty is the caller's own line, never the sysop's terminal; the call "
+       "goes on without one"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.rule);
@@ -143,12 +149,17 @@ TEST(SysopTerminalRule, ALocalCallWithoutASysopTerminalEndsAtOnceWithATrueHint) 
     scratch.Write(row.name, row.bytes);
     DoorLaunch launch = TestDoorLaunch(scratch, row.name);
     launch.line = DoorLaunch::Line::Stdio;
-    launch.console = std::nullopt;
+    launch.console = row.console;
     DoorProcess door(launch);
     EXPECT_EQ(door.WaitExit(5), 1);
     door.caller().Drain(0.1);
     EXPECT_EQ(door.caller().Output(), "") << "nothing is drawn";
     std::vector<std::string> err = SplitTextLines(door.Stderr());
+    if (row.refused != nullptr) {
+      ASSERT_EQ(err.size(), 2u) << door.Stderr();
+      EXPECT_EQ(err[0], row.refused);
+      err.erase(err.begin());
+    }
     ASSERT_EQ(err.size(), 1u) << door.Stderr();
     EXPECT_EQ(err[0].rfind(std::string("test_door: ") + row.name + " (configuration line 1) says a local call",
                            0),

@@ -336,11 +336,10 @@ bool ConsoleOpen(bool stdioIsLine);
 // The same for the call whose caller's line is port `linePort` (0: a local
 // call; kCallNotKnown: before the drop file is read, when standard input
 // and output may be the caller's and "stdio" counts only with --local). A
-// named terminal that is the caller's line (the same device as the line, or
-// for a remote call or one not known yet as standard input or output;
-// /dev/tty as the controlling terminal it stands for) is refused like
-// standard input and output are, said once (PrintProgramNotice) when the
-// call goes on without it.
+// named terminal that is the caller's line (the same device as the line or
+// as standard input or output, which a BBS gives the caller; /dev/tty as
+// the controlling terminal it stands for) is refused like standard input
+// and output are, said once (PrintProgramNotice) once the call is known.
 constexpr int kCallNotKnown = -1;
 bool ConsoleOpenForCall(int linePort);
 // What a terminal VANTOR_CONSOLE names is, for the set-up check: one the
