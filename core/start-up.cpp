@@ -214,6 +214,7 @@ void StartServerDoor() {
     BindEventTraps();
     OpenCallerLine();
     ClearScreen();
+    SetDoorStarting(false);
   } catch (const RunTimeError& error) {
     if (!consoleOpened) {
       consoleOpened = true;
