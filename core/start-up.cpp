@@ -290,8 +290,8 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     if (!remote && !KeyboardHasSysop()) EndWithoutPlayer();
     BindEventTraps();
     if (remote) OpenCallerLine();
+    SetDoorStarting(false);  // from here a failure's caller sentence goes on the line
     ClearScreen();
-    SetDoorStarting(false);
   } catch (const RunTimeError& error) {
     OpenConsoleForMessage();
     OnFrameworkError(error);
