@@ -1,4 +1,4 @@
-// What an idle door costs: the CPU seconds that 10 s of WaitForActivity use
+// What an idle door costs: the CPU seconds that 10 s of WaitForReadiness use
 // on a caller's line (a pty) where nothing happens. A door that blocks in
 // poll() uses next to nothing; one that spins uses about 10.
 #include <pty.h>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   auto end = start + std::chrono::duration<double>(waitSeconds);
   int waits = 0;
   while (std::chrono::steady_clock::now() < end) {
-    WaitForActivity(1000);
+    WaitForReadiness(Milliseconds(1000));
     ++waits;
     if (SerialBytesWaiting() > 0 || SerialCarrierLost()) break;
   }

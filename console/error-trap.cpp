@@ -16,6 +16,7 @@
 // caller's line; and the system log): the program, the file as the sysop
 // wrote it and where, and the reason. The screen's pauses happen only where
 // a sysop's terminal shows them.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,7 +32,7 @@ constexpr int kBannerSeconds = 5;   // the "ERROR!" banner, unless a key is pres
 constexpr int kMessageSeconds = 2;  // between the two bells
 constexpr int kBannerRow = 8;
 constexpr int kBannerCol = 15;
-constexpr int64_t kLineWaitMilliseconds = 100;  // see PauseForLocalKey
+constexpr Milliseconds kLineWait{100};  // see PauseForLocalKey
 // All a caller learns of a failure; the sysop has the rest.
 constexpr std::string_view kCallerSentence = "The door has a problem; the sysop has been told.";
 
@@ -60,12 +61,11 @@ void PauseForLocalKey(int seconds) {
   while (!TakeLocalKey() && !TerminationRequested()) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return;
-    auto milliseconds = int64_t(left * 1000.0 + 0.5);
-    if (milliseconds < 1) milliseconds = 1;
+    Milliseconds wait = MillisecondsFromSeconds(left);
     if (SerialBytesWaiting() > 0 || SerialCarrierLost()) {
-      SleepMilliseconds(milliseconds < kLineWaitMilliseconds ? milliseconds : kLineWaitMilliseconds);
+      SleepMilliseconds(std::min(wait, kLineWait));
     } else {
-      WaitForActivity(milliseconds);
+      WaitForReadiness(wait);
     }
   }
 }

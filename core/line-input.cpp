@@ -4,7 +4,7 @@
 // GetInput works in passes: events are served, the carrier and the idle
 // time are checked, at most one byte from the line and one key from the
 // local keyboard are taken, and the time-out is tested. When a pass found
-// nothing to do, it blocks in WaitForActivity until a byte or a key arrives
+// nothing to do, it blocks in WaitForReadiness until a byte or a key arrives
 // or the next timed thing falls due (the tick, its own time-out, the
 // keyboard time-out, a port-reset window, a pending Esc), so a door waiting
 // for its caller uses no CPU.
@@ -306,10 +306,10 @@ double SecondsUntilDue(int timeoutSeconds, double start) {
 }
 
 // Blocks for up to `seconds`; a millisecond more so that "more than"
-// limits have passed when it returns.
+// limits have passed when it returns (and a wait of none still lets time
+// pass).
 void BlockFor(double seconds) {
-  auto span = std::chrono::duration<double>(std::max(0.0, seconds));
-  WaitForReadiness(std::chrono::ceil<std::chrono::milliseconds>(span) + std::chrono::milliseconds(1));
+  WaitForReadiness(MillisecondsFromSeconds(seconds) + Milliseconds(1));
 }
 
 // The ending rule of Enter and of the length: a new line unless noInputNewline.

@@ -61,7 +61,7 @@ constexpr Marker kMarkers[] = {
 constexpr const char* kScrollCallersTextRows = "\x1b[255B\r\n";
 
 // The probe's wait while a local key waits unread (see DetectAnsi).
-constexpr int64_t kKeyPendingSleepMilliseconds = 20;
+constexpr Milliseconds kKeyPendingSleep{20};
 
 constexpr int kBlinkOffset = 16;  // local colours 16-31 blink
 constexpr char kBlinkDigit = '5';  // replaces the intensity digit in a prefix
@@ -311,14 +311,14 @@ void DetectAnsi() {
       double elapsed = MonotonicSeconds() - start;
       double left = waitSeconds - elapsed;
       if (left <= 0) break;
-      int64_t milliseconds = int64_t(std::ceil(left * 1000));
+      Milliseconds wait = MillisecondsFromSeconds(left);
       double asleep = MonotonicSeconds();
-      WaitForActivity(milliseconds);
+      WaitForReadiness(wait);
       // A local key also ends the wait early; it is not ours to read, so a
       // short sleep keeps this loop from spinning while it stays unread.
       double slept = MonotonicSeconds() - asleep;
-      if (SerialBytesWaiting() == 0 && slept * 1000 < double(milliseconds) - 1) {
-        SleepMilliseconds(std::min(kKeyPendingSleepMilliseconds, milliseconds));
+      if (SerialBytesWaiting() == 0 && slept * 1000 < double(wait.count()) - 1) {
+        SleepMilliseconds(std::min(kKeyPendingSleep, wait));
       }
     }
     if (replyEnd != std::string::npos) {

@@ -1,22 +1,19 @@
 // The PC clock: seconds after local midnight, the 18.2 Hz tick counter,
 // the date and time texts, read from the system's local time or from a test
-// clock, and the door's pauses (SleepMilliseconds, WaitSeconds).
+// clock, and the one rule from seconds to the waits' milliseconds. The clock
+// only tells the time; the waits and sleeps that pass it are waiting.cpp's.
 //
 // The test clock holds a date and the seconds after midnight; it moves only
-// when a test advances it or when the door sleeps or waits (SleepMilliseconds
-// here, WaitForActivity in waiting.cpp), and it passes midnight into the
-// next day as the real one does.
+// when a test advances it or when the door sleeps or waits (waiting.cpp), and
+// it passes midnight into the next day as the real one does.
 #include <time.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <vantor/platform-testing.h>
 #include <vantor/platform.h>
-
-#include "platform-internal.h"
 
 namespace vantor {
 
@@ -91,41 +88,10 @@ std::string TimeText() {
   return text;
 }
 
-// Sleeps the whole time, other signals or not, unless SIGHUP or SIGTERM
-// asks the door to end: then it returns at once, so the door goes on to its
-// orderly end. The test clock just moves on.
-void SleepMilliseconds(int64_t milliseconds) {
-  if (milliseconds <= 0) return;
-  if (testClock.active) {
-    AdvanceTestClock(double(milliseconds) / 1000.0);
-    return;
-  }
-  SerialSendPending();
-  ConsoleRender();
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += time_t(milliseconds / 1000);
-  deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  while (!TerminationRequested() &&
-         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
-  ForgetReadiness();
-}
-
-// Whole milliseconds, rounded up, of 18 ticks per second.
-void WaitSeconds(int seconds) {
-  if (seconds <= 0) return;
-  double milliseconds = seconds * kTicksPerWaitSecond * 1000.0 / kTicksPerSecond;
-  SleepMilliseconds(int64_t(std::ceil(milliseconds)));
-}
-
-// Failure screens pause only for a sysop who sees them.
-void WaitSecondsOnSysopScreen(int seconds) {
-  if (KeyboardHasSysop()) WaitSeconds(seconds);
+// Rounded up: a wait of the result has let the whole span pass.
+Milliseconds MillisecondsFromSeconds(double seconds) {
+  if (!(seconds > 0)) return Milliseconds(0);
+  return std::chrono::ceil<Milliseconds>(std::chrono::duration<double>(seconds));
 }
 
 // 18 ticks of the PC timer per second asked for.

@@ -9,10 +9,16 @@
 // are told what was not, so that nothing polls or reads again before the
 // next wait. Under the test clock nothing blocks: the clock moves on to
 // whatever would have ended the wait.
+//
+// The door's sleeps (SleepMilliseconds, WaitSeconds) live here too: they
+// send what is gathered and draw the sysop's screen as a wait does, so the
+// clock itself (clock.cpp) only tells the time.
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <vantor/platform-testing.h>
 #include <vantor/platform.h>
@@ -51,7 +57,7 @@ std::chrono::microseconds DueTime(milliseconds timeout) {
 }  // namespace
 
 // Waits for a byte, a key, a signal or the time-out, and says which came.
-Readiness WaitForReadiness(milliseconds timeout) {
+Readiness WaitForReadiness(Milliseconds timeout) {
   Readiness ready;
   // Asked before the gathered sends go out, while the line and the keyboard
   // still answer from the last wait: what is new, the poll below sees.
@@ -98,9 +104,40 @@ Readiness WaitForReadiness(milliseconds timeout) {
   return ready;
 }
 
-// Waits for a byte, a key, a signal or the time-out (milliseconds).
-void WaitForActivity(int64_t timeoutMilliseconds) {
-  WaitForReadiness(milliseconds(timeoutMilliseconds));
+// Sleeps the whole time, other signals or not, unless SIGHUP or SIGTERM
+// asks the door to end: then it returns at once, so the door goes on to its
+// orderly end. The test clock just moves on.
+void SleepMilliseconds(Milliseconds span) {
+  if (span.count() <= 0) return;
+  if (TestClockActive()) {
+    AdvanceTestClock(std::chrono::duration<double>(span).count());
+    return;
+  }
+  SerialSendPending();
+  ConsoleRender();
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += time_t(span.count() / 1000);
+  deadline.tv_nsec += long(span.count() % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  while (!TerminationRequested() &&
+         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+  ForgetReadiness();
+}
+
+// WaitSecondsSpan, in whole milliseconds rounded up.
+void WaitSeconds(int seconds) {
+  if (seconds <= 0) return;
+  SleepMilliseconds(MillisecondsFromSeconds(WaitSecondsSpan(seconds)));
+}
+
+// Failure screens pause only for a sysop who sees them.
+void WaitSecondsOnSysopScreen(int seconds) {
+  if (KeyboardHasSysop()) WaitSeconds(seconds);
 }
 
 // Time passed outside a wait: the line and the keyboard are read again when asked.

@@ -69,25 +69,52 @@ TEST_F(ClockTest, TheTestClockPassesMidnightIntoTheNextDay) {
 
 TEST_F(ClockTest, SleepingAndWaitingMoveTheTestClock) {
   double start = NowSeconds();
-  SleepMilliseconds(2500);
+  SleepMilliseconds(Milliseconds(2500));
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 2.5);
-  SleepMilliseconds(0);
+  SleepMilliseconds(Milliseconds(0));
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 2.5);
 
-  WaitForActivity(1000);  // nothing to wait for: the whole time-out
+  WaitForReadiness(Milliseconds(1000));  // nothing to wait for: the whole time-out
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 3.5);
 
   SerialScriptInput("x", 0.25);
-  WaitForActivity(10000);  // ends when the scripted byte arrives
+  WaitForReadiness(Milliseconds(10000));  // ends when the scripted byte arrives
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 3.75);
   EXPECT_EQ(SerialBytesWaiting(), 1);
-  WaitForActivity(10000);  // input is waiting: no time passes
+  WaitForReadiness(Milliseconds(10000));  // input is waiting: no time passes
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 3.75);
   EXPECT_EQ(SerialReadByte(), 'x');
 
   KeyboardInjectKey("k");
-  WaitForActivity(10000);
+  WaitForReadiness(Milliseconds(10000));
   EXPECT_DOUBLE_EQ(NowSeconds() - start, 3.75) << "a key waiting ends the wait at once";
+}
+
+// The one rule from seconds to the waits' milliseconds: rounded up, so a
+// wait never ends before its time; nothing for none.
+TEST_F(ClockTest, SecondsBecomeMillisecondsRoundedUp) {
+  struct Row {
+    int line;
+    const char* rule;
+    double seconds;
+    int64_t milliseconds;
+  };
+  const Row rows[] = {
+      {__LINE__, "whole milliseconds stay", 2.5, 2500},
+      {__LINE__, "a part of a millisecond is a whole one", 0.0001, 1},
+      {__LINE__, "just past a millisecond is the next", 1.0001, 1001},
+      {__LINE__, "WaitSeconds(1): 18 ticks", WaitSecondsSpan(1), 989},
+      {__LINE__, "none", 0, 0},
+      {__LINE__, "less than none", -3, 0},
+      {__LINE__, "not a number", std::nan(""), 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    EXPECT_EQ(MillisecondsFromSeconds(row.seconds).count(), row.milliseconds);
+  }
+  double start = MonotonicSeconds();
+  WaitSeconds(1);
+  EXPECT_NEAR(MonotonicSeconds() - start, 0.989, 1e-9) << "WaitSeconds sleeps by the same rule";
 }
 
 TEST_F(ClockTest, TheRealClockReadsLocalTime) {

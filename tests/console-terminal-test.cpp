@@ -587,7 +587,7 @@ TEST_F(ConsoleTerminalTest, KeysTypedOnTheTerminalAreDecoded) {
   std::string typed = "a\x1b[A\x1b[19~\r";
   ASSERT_EQ(write(master_, typed.data(), typed.size()), ssize_t(typed.size()));
   UseRealClock();
-  for (int tries = 0; tries < 20 && !KeyboardHasInput(); ++tries) WaitForActivity(100);
+  for (int tries = 0; tries < 20 && !KeyboardHasInput(); ++tries) WaitForReadiness(Milliseconds(100));
   UseTestClock(2026, 12, 21, 10 * 3600.0);
   EXPECT_EQ(KeyboardReadKey(), "a");
   EXPECT_EQ(KeyboardReadKey(), "\0H"s);

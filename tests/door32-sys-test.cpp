@@ -114,7 +114,7 @@ TEST_F(Door32SysTest, SocketHandleIsTheCallersLine) {
   EXPECT_EQ(std::string(received, 5), "hello");
   ASSERT_EQ(::write(sockets[1], "k", 1), 1);
   for (int tries = 0; tries < 100 && SerialBytesWaiting() == 0; ++tries) {
-    WaitForActivity(10);
+    WaitForReadiness(Milliseconds(10));
     SerialPoll();
   }
   EXPECT_EQ(SerialReadByte(), 'k');

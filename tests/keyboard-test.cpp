@@ -169,7 +169,7 @@ TEST_F(KeyboardTest, ALoneEscBecomesTheEscKeyAfterTheEscapeTime) {
   KeyboardInjectBytes("\x1b");
   EXPECT_EQ(KeyboardReadKey(), std::nullopt);
   EXPECT_TRUE(KeyboardEscapePending());
-  WaitForActivity(30000);  // wakes for the escape time, not the full wait
+  WaitForReadiness(Milliseconds(30000));  // wakes for the escape time, not the full wait
   EXPECT_LT(KeyboardEscapeSecondsLeft(), 0.001);
   EXPECT_EQ(KeyboardReadKey(), "\x1b");
   EXPECT_FALSE(KeyboardEscapePending());
@@ -214,7 +214,7 @@ TEST_F(KeyboardTest, AUtf8AltKeyReadInTwoPiecesIsTheAltKey) {
   EXPECT_EQ(KeyboardReadKey(), std::nullopt);
 
   KeyboardInjectBytes("\xc3");  // nothing follows: the byte itself after the escape time
-  WaitForActivity(30000);
+  WaitForReadiness(Milliseconds(30000));
   EXPECT_EQ(KeyboardReadKey(), "\xc3");
   EXPECT_EQ(KeyboardTakeTrapped(), std::nullopt);
 }

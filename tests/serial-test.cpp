@@ -36,7 +36,7 @@ std::string ReadAvailable(int fd) { return ReadUntilQuiet(fd, 200); }
 std::string ReceiveBytes(size_t count) {
   std::string bytes;
   for (int tries = 0; tries < 50 && bytes.size() < count; ++tries) {
-    WaitForActivity(100);
+    WaitForReadiness(Milliseconds(100));
     while (SerialBytesWaiting() > 0) bytes += char(SerialReadByte());
   }
   return bytes;
@@ -227,8 +227,8 @@ TEST_F(PtyLineTest, GatheredSendsGoOutWhenTheDoorWaitsSleepsServesOrCloses) {
     void (*send)();
   };
   const WayOut cases[] = {
-      {__LINE__, "the door waits", [] { WaitForActivity(10); }},
-      {__LINE__, "the door sleeps", [] { SleepMilliseconds(10); }},
+      {__LINE__, "the door waits", [] { WaitForReadiness(Milliseconds(10)); }},
+      {__LINE__, "the door sleeps", [] { SleepMilliseconds(Milliseconds(10)); }},
       {__LINE__, "an event is about to be served", [] { SerialSendPending(); }},
       {__LINE__, "the line closes", [] { SerialClose(); }},
       {__LINE__, "gathering ends", [] { SerialGatherSends(false); }},
@@ -238,7 +238,7 @@ TEST_F(PtyLineTest, GatheredSendsGoOutWhenTheDoorWaitsSleepsServesOrCloses) {
     tcflush(slave_, TCIFLUSH);  // what a closed line left unread
     SerialGatherSends(true);
     OpenCom1();
-    WaitForActivity(10);  // nothing typed yet: the line is known to be quiet
+    WaitForReadiness(Milliseconds(10));  // nothing typed yet: the line is known to be quiet
     ASSERT_EQ(write(master_, "k", 1), 1);
     SerialSend("\x1b[2;12f");
     SerialSend("\x1b[1;37;40m");
@@ -263,7 +263,7 @@ TEST_F(PtyLineTest, AHangUpWhileSendsAreGatheredIsNoticedAtTheWait) {
   EXPECT_EQ(ReadAvailable(master_), "");
   SerialSendPending();
   EXPECT_EQ(ReadAvailable(master_), "before");
-  WaitForActivity(10);
+  WaitForReadiness(Milliseconds(10));
   close(master_);
   master_ = -1;
   SerialSend("to nobody");
@@ -295,7 +295,7 @@ TEST_F(PtyLineTest, TheCarrierIsLostWhenTheOtherSideCloses) {
   EXPECT_TRUE(SerialCarrierLost());
   EXPECT_EQ(SerialInputFd(), -1) << "a hung-up line is not waited on";
   SerialSend("to nobody");  // dropped, without waiting
-  WaitForActivity(10);
+  WaitForReadiness(Milliseconds(10));
   EXPECT_TRUE(SerialCarrierLost());
 }
 
@@ -378,7 +378,7 @@ TEST_F(StdioLineTest, APtyOnStdioIsGivenBackBlockingAndInItsOldMode) {
   bool lost = SerialCarrierLost();
   int waitFd = SerialInputFd();
   SerialSend("to nobody");  // returns at once
-  WaitForActivity(10);
+  WaitForReadiness(Milliseconds(10));
   SerialClose();
   RestoreStdio();
   close(slave);

@@ -153,17 +153,14 @@ int64_t TickCount();
 // Today's date "mm-dd-yyyy" and the time "hh:mm:ss" (24-hour clock).
 std::string DateText();
 std::string TimeText();
-// Sleeps; under the test clock the clock moves on by the time instead.
-// SIGHUP or SIGTERM ends the sleep at once.
-void SleepMilliseconds(int64_t milliseconds);
-// The door's pause of `seconds` (18 PC ticks each, a little under a second);
-// serves nothing. None for 0 or less.
-void WaitSeconds(int seconds);
 // The length of WaitSeconds(seconds), in seconds.
 double WaitSecondsSpan(int seconds);
-// The pause of a failure screen: WaitSeconds only where a sysop's terminal
-// shows the screen (under a BBS without one, nobody would see it).
-void WaitSecondsOnSysopScreen(int seconds);
+
+// The one duration type of the door's waits and sleeps.
+using Milliseconds = std::chrono::milliseconds;
+// The one rule from seconds to it: rounded up to the next whole millisecond
+// (a wait never ends before the time asked), none for 0 or less.
+Milliseconds MillisecondsFromSeconds(double seconds);
 // Seconds on a clock that never goes back or wraps at midnight (the test
 // clock's date and time under test, else the system's monotonic clock); for
 // measuring spans.
@@ -556,8 +553,18 @@ struct Readiness {
 // sysop's screen, and blocks until a byte from the line or the sysop's
 // terminal, a signal, or the time-out (shortened to what falls due sooner);
 // under the test clock the clock moves on instead.
-Readiness WaitForReadiness(std::chrono::milliseconds timeout);
-void WaitForActivity(int64_t timeoutMilliseconds);
+Readiness WaitForReadiness(Milliseconds timeout);
+// Sleeps the whole time (a byte or a key does not end it), after sending
+// what is gathered for the line and drawing the sysop's screen; SIGHUP or
+// SIGTERM ends the sleep at once. Under the test clock the clock moves on by
+// the time instead. Nothing for 0 or less.
+void SleepMilliseconds(Milliseconds span);
+// The door's pause of `seconds` (18 PC ticks each, a little under a second:
+// WaitSecondsSpan); serves nothing. None for 0 or less.
+void WaitSeconds(int seconds);
+// The pause of a failure screen: WaitSeconds only where a sysop's terminal
+// shows the screen (under a BBS without one, nobody would see it).
+void WaitSecondsOnSysopScreen(int seconds);
 
 // SIGHUP, SIGPIPE and SIGTERM set flags (read by SerialCarrierLost and
 // TerminationRequested); SIGINT, SIGQUIT and SIGTSTP are ignored while the
