@@ -52,7 +52,7 @@ int ReadStartUpByte(int fd, double deadline) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return -2;
     pollfd ready{fd, POLLIN, 0};
-    int polled = poll(&ready, 1, int(left * 1000) + 1);
+    int polled = poll(&ready, 1, int(MillisecondsFromSeconds(left).count()));
     if (polled < 0 && errno == EINTR) continue;
     if (polled < 0) return -1;
     if (polled == 0) continue;  // the loop's clock decides

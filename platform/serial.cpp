@@ -313,7 +313,7 @@ bool ReadDescriptor() {
 // Waits up to `seconds` for the line to take more; false when it will not.
 bool WaitWritable(double seconds) {
   pollfd ready{line.outFd, POLLOUT, 0};
-  int polled = poll(&ready, 1, int(seconds * 1000));
+  int polled = poll(&ready, 1, int(MillisecondsFromSeconds(seconds).count()));
   if (polled < 0) return errno == EINTR;
   if (polled == 0) return false;
   if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
