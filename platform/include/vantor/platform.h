@@ -140,6 +140,39 @@ void WriteStandardOutput(std::string_view text);
 
 
 // ---------------------------------------------------------------------------
+// text.cpp: text and numbers as the door's files and callers give them
+
+// Blanks removed at both ends.
+std::string Trim(std::string_view text);
+// Leading blanks removed.
+std::string TrimLeft(std::string_view text);
+// The first word of a name ("John" of "John Smith", "Joe" of "Joe"): the
+// first name of a caller whose drop file gives only the whole name. It is
+// never written back.
+std::string FirstWord(std::string_view name);
+// ASCII letters in upper case, as DOS upper-cased names and answers; other
+// bytes as they are.
+std::string UpperCase(std::string_view text);
+// A name as other callers are shown it in the files the door shares (the
+// lists of champions, the top ten, the log): every control byte (below 32,
+// and 127) becomes "?", so a name a BBS gave with an ESC in it never acts
+// on a later caller's terminal. Code page 437 letters above 127 stay.
+std::string PrintableName(std::string_view name);
+// The decimal-number parse: leading blanks skipped, the longest numeric
+// prefix taken, 0 when the text does not begin with a number.
+double ParseNumber(std::string_view text);
+// The parse rounded into a member; a value outside [low, high] is a
+// run-time error (Overflow).
+int32_t ParseInteger(std::string_view text, int32_t low, int32_t high);
+// ParseInteger into a 16-bit member (-32768..32767) and a 32-bit one.
+int16_t ParseInt16(std::string_view text);
+int32_t ParseInt32(std::string_view text);
+// Shortest decimal form; doubles holding whole numbers without a point.
+std::string NumberText(double value);
+// A number that is not negative gets one blank in front.
+std::string LeadingBlankNumber(double value);
+
+// ---------------------------------------------------------------------------
 // clock.cpp: the PC clock, real or under test control
 
 // Seconds after local midnight, with fractions.
