@@ -80,7 +80,7 @@ constexpr char kAsciiHighGlyphs[] =
     "CueaaaaceeeiiiAA"   // 80
     "EaAooouuyOUcLYPf"   // 90
     "aiounNao?--%%!<>"   // A0
-    "###|+++++|++++++"   // B0
+    "###|++++++|+++++"   // B0
     "++++-++++++++-++"   // C0
     "+++++++++++#####"   // D0
     "aBGpSsutFOOd8fen"   // E0

@@ -346,6 +346,57 @@ TEST_F(ConsoleTerminalTest, VantorCharsetOrTheLocaleNamesTheTerminalsCharacterSe
   unsetenv("VANTOR_CHARSET");
 }
 
+// On a terminal of ASCII alone every frame and block character of the PC
+// stands as the ASCII that keeps a drawing's shape: a line that only runs
+// up and down is "|", one that only runs across is "-", every corner, tee
+// and cross is "+", and shades and blocks are "#". The match screen's sides
+// (0xBA) are columns of "|". Drawn through the renderer onto a terminal
+// model, and through the text of a program's own output (QUIPVT's).
+TEST_F(ConsoleTerminalTest, UnderAsciiEveryFrameAndBlockCharacterKeepsTheDrawingsShape) {
+  const struct {
+    int line;
+    uint8_t code;
+    const char* glyph;  // the PC's glyph, for the reader
+    char ascii;
+  } rows[] = {
+      {__LINE__, 0xB0, "░", '#'}, {__LINE__, 0xB1, "▒", '#'}, {__LINE__, 0xB2, "▓", '#'},  // shades
+      {__LINE__, 0xB3, "│", '|'}, {__LINE__, 0xB4, "┤", '+'}, {__LINE__, 0xB5, "╡", '+'},
+      {__LINE__, 0xB6, "╢", '+'}, {__LINE__, 0xB7, "╖", '+'}, {__LINE__, 0xB8, "╕", '+'},
+      {__LINE__, 0xB9, "╣", '+'},  // a tee, not a side
+      {__LINE__, 0xBA, "║", '|'},  // the double side of the match screen
+      {__LINE__, 0xBB, "╗", '+'}, {__LINE__, 0xBC, "╝", '+'}, {__LINE__, 0xBD, "╜", '+'},
+      {__LINE__, 0xBE, "╛", '+'}, {__LINE__, 0xBF, "┐", '+'}, {__LINE__, 0xC0, "└", '+'},
+      {__LINE__, 0xC1, "┴", '+'}, {__LINE__, 0xC2, "┬", '+'}, {__LINE__, 0xC3, "├", '+'},
+      {__LINE__, 0xC4, "─", '-'},  // single across
+      {__LINE__, 0xC5, "┼", '+'}, {__LINE__, 0xC6, "╞", '+'}, {__LINE__, 0xC7, "╟", '+'},
+      {__LINE__, 0xC8, "╚", '+'}, {__LINE__, 0xC9, "╔", '+'}, {__LINE__, 0xCA, "╩", '+'},
+      {__LINE__, 0xCB, "╦", '+'}, {__LINE__, 0xCC, "╠", '+'},
+      {__LINE__, 0xCD, "═", '-'},  // double across
+      {__LINE__, 0xCE, "╬", '+'}, {__LINE__, 0xCF, "╧", '+'}, {__LINE__, 0xD0, "╨", '+'},
+      {__LINE__, 0xD1, "╤", '+'}, {__LINE__, 0xD2, "╥", '+'}, {__LINE__, 0xD3, "╙", '+'},
+      {__LINE__, 0xD4, "╘", '+'}, {__LINE__, 0xD5, "╒", '+'}, {__LINE__, 0xD6, "╓", '+'},
+      {__LINE__, 0xD7, "╫", '+'}, {__LINE__, 0xD8, "╪", '+'}, {__LINE__, 0xD9, "┘", '+'},
+      {__LINE__, 0xDA, "┌", '+'},
+      {__LINE__, 0xDB, "█", '#'}, {__LINE__, 0xDC, "▄", '#'}, {__LINE__, 0xDD, "▌", '#'},  // blocks
+      {__LINE__, 0xDE, "▐", '#'}, {__LINE__, 0xDF, "▀", '#'},
+  };
+  setenv("VANTOR_CHARSET", "ascii", 1);
+  ASSERT_TRUE(ConsoleOpen(false));
+  for (size_t i = 0; i < std::size(rows); ++i) ScreenWriteCell(1, int(i) + 1, rows[i].code, 7);
+  ConsoleRender();
+  TerminalModel terminal(25, 80);
+  terminal.Feed(Received());
+  ConsoleClose();
+  unsetenv("VANTOR_CHARSET");
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.glyph << ")");
+    EXPECT_EQ(row.glyph, Cp437ToUtf8(row.code)) << "the table names the PC's glyph";
+    EXPECT_EQ(terminal.Char(1, int(i) + 1), uint32_t(row.ascii));
+    EXPECT_EQ(CharsetText(Charset::Ascii, std::string(1, char(row.code))), std::string(1, row.ascii));
+  }
+}
+
 // Gives the terminal a size, as a terminal window does.
 void SetTerminalSize(int fd, int rows, int cols) {
   winsize size{};

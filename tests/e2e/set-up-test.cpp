@@ -246,6 +246,13 @@ TEST_F(SetUpTest, SetupScriptChecksItsCommandLineAndSaysWhy) {
       {__LINE__, {"--frobnicate", "door"}, 2, "slambo-setup: unknown option --frobnicate" + usage},
       {__LINE__, {}, 2, "slambo-setup: give exactly one door directory" + usage},
       {__LINE__, {"--node", "1", "--nodes", "1-2", "door"}, 2, "slambo-setup: give --node or --nodes, not both" + usage},
+      // Several nodes on one drop file would play as one caller.
+      {__LINE__, {"--nodes", "1-4", "door"}, 2,
+       "slambo-setup: --nodes 1-4 needs a --dropfile with {node} in it (such as /bbs/node{node}/DOOR.SYS): "
+       "DOOR.SYS would be every node's drop file" + usage},
+      {__LINE__, {"--nodes", "2-3", "--dropfile", "/bbs/node1/DOOR.SYS", "door"}, 2,
+       "slambo-setup: --nodes 2-3 needs a --dropfile with {node} in it (such as /bbs/node{node}/DOOR.SYS): "
+       "/bbs/node1/DOOR.SYS would be every node's drop file" + usage},
       {__LINE__, {"--share", "/nonexistent", "door"}, 1,
        "slambo-setup: /nonexistent holds no game files (COMMENT.DAT is missing); name them with --share\n"},
   };
