@@ -23,7 +23,9 @@
 // caller reads only that the door cannot start; the system log has it
 // either way. The set-up check (--check) is in set-up-check.cpp.
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <vantor/console.h>
 #include <vantor/core.h>
@@ -133,7 +135,7 @@ void PrintLocalLine(std::string_view text) {
 
 // Lines 1-4 of the configuration file; the rest is kept open for the game.
 void ReadConfiguration() {
-  std::vector<std::string> lines = ReadTextLines(ResolvePath(door.configFilePath), kConfigLineLimit);
+  std::vector<std::string> lines = ReadConfigurationLines(ResolvePath(door.configFilePath));
   if (lines.size() < kFrameworkConfigLines) {
     ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
                      std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "
@@ -189,6 +191,26 @@ SysopName FindSysopName(std::string_view path) {
     }
   }
   return DropFileNameForSysop(path);
+}
+
+// The door's files missing from the working directory, said once at start
+// where the sysop reads it: not on a terminal that is also standard input
+// or output unless the sysop named it (--local, VANTOR_CONSOLE=stdio), for
+// under a BBS that terminal is the caller's. --check says the same.
+void WarnOfDoorFilesElsewhere() {
+  const std::string text = DoorFilesMissingText();
+  if (text.empty()) return;
+  if (StandardErrorIsInputTerminal() && ConsoleNamed() != "stdio") return;
+  PrintProgramError(text);
+}
+
+// The configurations --check looks over: several words that do not name one
+// file together (slambo*.cfg as the shell gives it) are one each.
+std::vector<std::string> CheckedConfigurations(const CommandLine& commandLine) {
+  if (commandLine.words.size() < 2) return {commandLine.configFilePath};
+  const std::string joined = ResolvePath(commandLine.configFilePath);
+  if (PathExists(joined) && !IsDirectory(joined)) return {commandLine.configFilePath};
+  return commandLine.words;
 }
 
 // Splits `argument` of the form --name=value; false when it is not one.
@@ -251,7 +273,8 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
   }
   if (commandLine.check) {
     if (door.configFilePath.empty()) EndWithUsageError("--check needs the configuration file");
-    EndProgram(commandLine.rlogin ? CheckDoorServerSetUp() : CheckDoorSetUp());
+    EndProgram(commandLine.rlogin ? CheckDoorServerSetUp()
+                                  : CheckDoorSetUps(CheckedConfigurations(commandLine)));
   }
 
   InstallSignalHandlers();
@@ -273,6 +296,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
 
   try {
     ReadConfiguration();
+    WarnOfDoorFilesElsewhere();
     DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
     if (kind == DropFileKind::None) EndWithConfigurationError();
     ArmDropFileTraps();
@@ -311,6 +335,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     std::string value;
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       joined += (joined.empty() ? "" : " ") + argument;
+      result.words.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--local" || argument == "-l") {
@@ -386,30 +411,60 @@ std::string LocalCallHint(bool door32) {
 std::string UsageText() {
   const std::string name = ProgramName();
   return "Usage: " + name + " [--local] [--dropfile PATH] CONFIG [/IRQ]\n"
-         "       " + name + " --check CONFIG [--dropfile PATH]\n"
+         "       " + name + " --check CONFIG... [--dropfile PATH]\n"
          "       " + name + " [--check] --rlogin SERVER-CONFIG\n"
-         "Runs the door for the caller that the BBS's drop file describes. CONFIG is the door's\n"
-         "configuration file; its line 1 names the drop file, whose name gives its kind.\n"
+         "Runs the door for the caller that the BBS's drop file describes. CONFIG is\n"
+         "the door's configuration file; its line 1 names the drop file, whose name\n"
+         "gives its kind.\n"
          "\n"
-         "  -l, --local       this terminal (standard input and output) is the sysop's: a local\n"
-         "                    game; never under a BBS, where they are the caller's\n"
+         "  -l, --local       this terminal (standard input and output) is the sysop's:\n"
+         "                    a local game; never under a BBS, where they are the\n"
+         "                    caller's\n"
          "      --dropfile PATH\n"
-         "                    the drop file, in place of configuration line 1 (one configuration\n"
-         "                    for every node, with the path the BBS puts on the command line)\n"
-         "      --check       look the set-up over without a caller: one line per check, exit 0\n"
-         "                    when the door would start\n"
+         "                    the drop file, in place of configuration line 1 (one\n"
+         "                    configuration for every node, with the path the BBS\n"
+         "                    puts on the command line)\n"
+         "      --check       look the set-up over without a caller: one line per\n"
+         "                    check, exit 0 when the door would start; several\n"
+         "                    configurations (" + name + "*.cfg) are checked one by one\n"
+         "                    and against each other\n"
          "      --rlogin      a door server: standard input and output are one RLogin\n"
-         "                    connection (socket activation or inetd); SERVER-CONFIG gives\n"
-         "                    the callers' minutes and level and the BBS tags let in\n"
+         "                    connection (socket activation or inetd); SERVER-CONFIG\n"
+         "                    gives the callers' minutes and level and the BBS tags\n"
+         "                    let in\n"
          "  -h, --help        this text\n"
          "      --version     the door's version\n"
          "  /IRQ              a serial port's IRQ digit (no effect on Linux)\n"
          "\n"
-         "Environment: VANTOR_CONSOLE (the sysop's terminal: a tty path, stdio or none),\n"
-         "VANTOR_COM1..4 (the caller's line: stdio, a serial device or fd:N), VANTOR_CHARSET.\n"
-         "Exit status: 0 the door ended in order (or --check found nothing wrong), 1 it could\n"
-         "not start or a failure ended it (standard error and VANTOR.ERR say why), 2 a bad\n"
-         "command line.\n";
+         "Environment: VANTOR_CONSOLE (the sysop's terminal: a tty path, stdio or\n"
+         "none), VANTOR_COM1..4 (the caller's line: stdio, a serial device or fd:N),\n"
+         "VANTOR_CHARSET (utf8, cp437 or ascii).\n"
+         "Exit status: 0 the door ended in order (or --check found nothing wrong),\n"
+         "1 it could not start or a failure ended it (standard error and VANTOR.ERR\n"
+         "say why), 2 a bad command line.\n";
+}
+
+// When the door's own files are not in the working directory: the first of
+// them that is missing, the working directory, and the configuration's
+// folder when that holds it. One look at one name when all is well (the
+// folder is searched for another spelling only when the name is missing).
+std::string DoorFilesMissingText() {
+  if (door.doorFiles.empty()) return "";
+  const std::string& name = door.doorFiles.front();
+  if (PathExists(name) || PathExists(ResolvePath(name))) return "";
+  std::error_code failure;
+  const std::filesystem::path here = std::filesystem::current_path(failure);
+  std::string text = name + " is not in the working directory " + here.string();
+  std::filesystem::path configFolder =
+      std::filesystem::absolute(ResolvePath(door.configFilePath), failure).parent_path().lexically_normal();
+  const std::string inConfigFolder = (configFolder / name).string();
+  if (!failure && configFolder != here &&
+      (PathExists(inConfigFolder) || PathExists(ResolvePath(inConfigFolder)))) {
+    return text + "; the door's files are in " + configFolder.string() +
+           " (the configuration's folder): start the door there";
+  }
+  return text + ": start the door in its folder" +
+         (door.setUpProgram.empty() ? "" : " (" + door.setUpProgram + " makes one)");
 }
 
 // Kept for messages; a name given twice keeps its first origin.

@@ -193,6 +193,15 @@ void PlayGame(const std::vector<std::string>& arguments) {
   door.topTenBaseName = "SLAMBO";
   door.doorFiles = DoorFiles();
   door.settingFieldCount = kConfigFieldCount;
+  door.settingFields = {
+      {SettingKind::WrittenFile, "the list of champions in ANSI colour"},
+      {SettingKind::WrittenFile, "the plain list of champions"},
+      {SettingKind::YesNo, "Y logs every play in SLAMBO.LOG"},
+      {SettingKind::Number, "a number the game reads and ignores"},
+      {SettingKind::LowestLevel, "the lowest security level that may play"},
+      {SettingKind::YesNo, "Y offers Goodbye at the hold prompt"},
+  };
+  door.writtenFiles = {std::string(kUsersFolderName) + "/", "LASTCHMP.DAT", "SLAMBO.LOG"};
   door.settingsText =
       "lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security level, "
       "Y to offer Goodbye";
@@ -205,25 +214,4 @@ void PlayGame(const std::vector<std::string>& arguments) {
   } catch (const RunTimeError& error) {
     ReportErrorAndEnd(error);
   }
-}
-
-// Fields from the lines in order, each line giving one field or more
-// (commas separate fields within a line); fewer than `count` is a read past
-// the end of the file.
-std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count,
-                                          std::vector<int>* fieldLines) {
-  std::vector<std::string> fields;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    for (std::string& field : ReadQuotedFields(lines[i])) {
-      if (static_cast<int>(fields.size()) == count) return fields;
-      fields.push_back(std::move(field));
-      if (fieldLines != nullptr) fieldLines->push_back(int(i + 1));
-    }
-  }
-  if (static_cast<int>(fields.size()) < count) {
-    ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
-                     std::to_string(fields.size()) + " fields after line 4, " + std::to_string(count) +
-                         " needed");
-  }
-  return fields;
 }

@@ -35,11 +35,6 @@ void ResetGameSettings();
 bool AnsweredYes();
 // The whole game; never returns.
 [[noreturn]] void PlayGame(const std::vector<std::string>& arguments);
-// Configuration fields 5-10 from the lines after line 4: comma- or
-// line-separated, blanks around dropped, a quoted field may hold commas.
-// `fieldLines`, when given, gets the 1-based index in `lines` of each field.
-std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count,
-                                          std::vector<int>* fieldLines = nullptr);
 
 // ---------------------------------------------------------------------------
 // holds.cpp: the hold table, the roster and the random draws
@@ -155,10 +150,6 @@ std::string PlayerKey(std::string_view userName);
 std::string StripChars(std::string_view text, std::string_view chars);
 void CheckEligibility();
 void RegisterPlayer();
-// Fields of the quoted comma form: a field that begins with a double quote
-// ends at the next one (the rest up to the comma is dropped); others end at
-// the comma or the line end, blanks around removed.
-std::vector<std::string> ReadQuotedFields(std::string_view line);
 
 // ---------------------------------------------------------------------------
 // champion.cpp: LASTCHMP.DAT, SLAMBO.LOG and the lists of champions

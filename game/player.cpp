@@ -135,29 +135,6 @@ std::string PlayerKey(std::string_view userName) {
   return key;
 }
 
-// The fields of one line of the quoted comma form.
-std::vector<std::string> ReadQuotedFields(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t at = 0;
-  for (;;) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    size_t comma;
-    if (at < line.size() && line[at] == '"') {
-      size_t close = line.find('"', at + 1);
-      if (close == std::string_view::npos) close = line.size();
-      fields.emplace_back(line.substr(at + 1, close - at - 1));
-      comma = line.find(',', close);
-    } else {
-      comma = line.find(',', at);
-      size_t end = comma == std::string_view::npos ? line.size() : comma;
-      fields.push_back(Trim(line.substr(at, end - at)));
-    }
-    if (comma == std::string_view::npos) break;
-    at = comma + 1;
-  }
-  return fields;
-}
-
 // Returns when the caller may play; otherwise back to the BBS. The level is
 // checked first (no screen clearing before its message), then the marker.
 void CheckEligibility() {

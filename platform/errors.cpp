@@ -305,6 +305,9 @@ bool FileReserveShouldFail(int64_t bytes) {
   return true;
 }
 
+// What the disk-full switch leaves.
+int64_t FileWriteBudget() { return writeBudget; }
+
 // Both switches off.
 void ResetFileFaults() {
   failCount = 0;

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include <vantor/platform-testing.h>
 #include <vantor/platform.h>
 
 #include "platform-internal.h"
@@ -140,6 +144,51 @@ int RunShell() {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// The user's name from /etc/passwd, else its number. The file is read by
+// hand: the door is linked statically, where the C library's user lookup
+// would load the system's name-service libraries at run time.
+std::string CurrentUserName() {
+  const std::string uid = std::to_string(geteuid());
+  std::ifstream passwd("/etc/passwd");
+  std::string entry;
+  while (std::getline(passwd, entry)) {
+    const size_t nameEnd = entry.find(':');
+    const size_t uidStart = entry.find(':', nameEnd == std::string::npos ? entry.size() : nameEnd + 1);
+    if (uidStart == std::string::npos) continue;
+    const size_t uidEnd = entry.find(':', uidStart + 1);
+    if (uidEnd != std::string::npos && entry.compare(uidStart + 1, uidEnd - uidStart - 1, uid) == 0) {
+      return entry.substr(0, nameEnd);
+    }
+  }
+  return "uid " + uid;
+}
+
+// The effective user id, which every permission check is made for.
+unsigned CurrentUserId() { return geteuid(); }
+
+// Standard error and standard input or output are one terminal.
+bool StandardErrorIsInputTerminal() {
+  struct stat err {};
+  if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat other {};
+    if (fstat(fd, &other) == 0 && other.st_rdev == err.st_rdev && other.st_ino == err.st_ino) return true;
+  }
+  return false;
+}
+
+// statvfs's room for an unprivileged writer, within the disk-full switch.
+FreeSpace FreeSpaceOn(const std::string& path) {
+  FreeSpace space;
+  struct statvfs info {};
+  if (statvfs(path.c_str(), &info) != 0) return space;
+  space.bytes = int64_t(info.f_bavail) * int64_t(info.f_frsize);
+  space.files = info.f_files == 0 ? -1 : int64_t(info.f_favail);  // 0 files: a file system without a count
+  const int64_t budget = FileWriteBudget();
+  if (budget >= 0 && budget < space.bytes) space.bytes = budget;
+  return space;
 }
 
 }  // namespace vantor

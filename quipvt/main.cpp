@@ -23,17 +23,18 @@ constexpr int kExitUsage = 2;
 
 constexpr std::string_view kHelpText =
     "Usage: quipvt 1 | 2 | --help | --version\n"
-    "Converts the Super Slambo door's comment file in the current directory (the door folder).\n"
+    "Converts the Super Slambo door's comment file in the current directory\n"
+    "(the door folder).\n"
     "\n"
-    "  1    COMMENT.DAT (50-byte records) to COMMENT.LST (one remark per line); COMMENT.LST is\n"
-    "       replaced, and COMMENT.DAT must exist\n"
-    "  2    COMMENT.LST to COMMENT.DAT: the lines are APPENDED after the records already in\n"
-    "       COMMENT.DAT (remove COMMENT.DAT first to replace the remarks); COMMENT.DAT is\n"
-    "       created when missing\n"
+    "  1    COMMENT.DAT (50-byte records) to COMMENT.LST (one remark per line);\n"
+    "       COMMENT.LST is replaced, and COMMENT.DAT must exist\n"
+    "  2    COMMENT.LST to COMMENT.DAT: the lines are APPENDED after the records\n"
+    "       already in COMMENT.DAT (remove COMMENT.DAT first to replace the\n"
+    "       remarks); COMMENT.DAT is created when missing\n"
     "\n"
     "Keep remarks within 49 columns and free of commas; longer lines are cut to 50.\n"
-    "Any other argument shows the usage screen. Exit status: 0 converted, 1 a file is missing\n"
-    "or could not be read or written, 2 a bad argument.\n";
+    "Any other argument shows the usage screen. Exit status: 0 converted, 1 a file\n"
+    "is missing or could not be read or written, 2 a bad argument.\n";
 
 // The converter's one run: title, the chosen direction, the closing colour.
 int RunConverter(int argc, const char* const* argv) {

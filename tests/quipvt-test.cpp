@@ -96,7 +96,7 @@ TEST_F(QuipvtTest, HelpAndVersionGoToStandardOutputAndTouchNoFile) {
   const QuipvtRun help = RunQuipvt({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: quipvt 1 | 2 | --help | --version\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("APPENDED after the records already in"), std::string::npos)
+  EXPECT_NE(help.out.find("APPENDED after the records"), std::string::npos)
       << "direction 2 appends, and the help says so";
   EXPECT_EQ(help.err, "");
   const QuipvtRun version = RunQuipvt({"--version"});

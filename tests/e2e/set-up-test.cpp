@@ -3,12 +3,14 @@
 // the exit status of each failure, the command line's options, --dropfile
 // for one configuration on many nodes, and --check on good and broken
 // set-ups.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,57 @@ class SetUpTest : public ::testing::Test {
   ScratchDirectory scratch;
 };
 
+// --check's first line: the user it runs as; root is warned of, for every
+// permission check passes for root.
+std::string CheckedAsLines(bool asNobody) {
+  if (getuid() == 0 && !asNobody) {
+    return "WARNING  checked as root (uid 0): every permission check passes for root, and a\n"
+           "         BBS runs its doors as its own user\n"
+           "         check as that user: sudo -u USER slambo --check ...\n";
+  }
+  const uid_t uid = getuid() == 0 ? 65534 : getuid();
+  const passwd* entry = getpwuid(uid);
+  return "OK       checked as " + std::string(entry != nullptr ? entry->pw_name : "uid " + std::to_string(uid)) +
+         " (uid " + std::to_string(uid) + ")\n";
+}
+
+// --check's output with the room left on the disk, which differs from
+// machine to machine, as "N".
+std::string WithRoomAsN(const std::string& out) {
+  return std::regex_replace(out, std::regex("free space: [0-9]+ (kB|MB|GB) "), "free space: N ");
+}
+
+// A report's lines joined as one line each: every indented line after a
+// report's first (its text wrapped, then how to mend it) put back behind a
+// blank, so that rows say what a report says, however it is wrapped.
+std::string Unwrapped(const std::string& out) {
+  std::string joined;
+  for (const std::string& line : SplitTextLines(out)) {
+    if (line.rfind("         ", 0) == 0) {
+      joined += " " + line.substr(9);
+    } else {
+      joined += (joined.empty() ? "" : "\n") + line;
+    }
+  }
+  return joined + "\n";
+}
+
+// Success when the report (its wrapped lines joined) says `text`; a final
+// line end in `text` may be followed by how to mend it.
+testing::AssertionResult Reports(const std::string& out, std::string text) {
+  if (text.ends_with('\n')) text.pop_back();
+  if (Unwrapped(out).find(text) != std::string::npos) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the report does not say: " << text << "\n" << out;
+}
+
+// Every line within 80 columns.
+testing::AssertionResult FitsEightyColumns(const std::string& out) {
+  for (const std::string& line : SplitTextLines(out)) {
+    if (line.size() > 80) return testing::AssertionFailure() << line.size() << " columns: " << line;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST_F(SetUpTest, EveryFailureLeavesOneLineOnStandardErrorAndItsStatus) {
   const std::string here = scratch.path();
   const struct {
@@ -71,6 +124,9 @@ TEST_F(SetUpTest, EveryFailureLeavesOneLineOnStandardErrorAndItsStatus) {
        "slambo: NoSuch.cfg (configuration file): No such file or directory\n"},
       {__LINE__, "a missing drop file, as the sysop wrote it (not upper-cased)", here + "/node1/DOOR.SYS", "",
        {"slambo.cfg"}, false, 1,
+       "slambo: " + here + "/node1/DOOR.SYS (configuration line 1): No such file or directory\n"},
+      {__LINE__, "a byte-order mark before line 1 is no part of the drop file's name",
+       "\xEF\xBB\xBF" + here + "/node1/DOOR.SYS", "", {"slambo.cfg"}, false, 1,
        "slambo: " + here + "/node1/DOOR.SYS (configuration line 1): No such file or directory\n"},
       {__LINE__, "a drop file too short to read", here + "/node1/door.sys", "COM1:\r\n", {"slambo.cfg"}, false,
        1, "slambo: " + here + "/node1/door.sys (configuration line 1): shorter than 12 bytes, so it "
@@ -129,6 +185,26 @@ TEST_F(SetUpTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.out, "slambo " SLAMBO_TEST_VERSION " (Super Slambo v3.2, a door on the Vantor framework)\n");
 }
 
+// Every line of every program's help fits a terminal of 80 columns.
+TEST_F(SetUpTest, EveryHelpLineFitsEightyColumns) {
+  const struct {
+    int line;
+    std::string program;
+  } rows[] = {
+      {__LINE__, SLAMBO_BIN},
+      {__LINE__, QUIPVT_BIN},
+      {__LINE__, SLAMBO_SETUP_BIN},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.program << ")");
+    const ProgramRun help = RunProgram(row.program, {"--help"}, {{"LC_ALL", "C"}});
+    EXPECT_EQ(help.status, 0);
+    const std::vector<std::string> lines = SplitTextLines(help.out);
+    EXPECT_GT(lines.size(), 5u) << help.out;
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
 TEST_F(SetUpTest, DropfileGivesEachNodeItsOwnDropFileWithOneConfiguration) {
   scratch.Write("slambo.cfg", Configuration("/nowhere/DOOR.SYS"));
   scratch.Write("node1/DOOR.SYS", DoorSysFor("First Caller"));
@@ -152,7 +228,7 @@ TEST_F(SetUpTest, DropfileGivesEachNodeItsOwnDropFileWithOneConfiguration) {
     }
     const ProgramRun run = Slambo(arguments);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
   }
   // A node whose drop file is missing is named as given on the command line.
   const ProgramRun missing = Slambo({"--dropfile", "node3/DOOR.SYS", "slambo.cfg"});
@@ -165,41 +241,88 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
   scratch.Write("slambo.cfg", Configuration("node1/DOOR.SYS"));
   const ProgramRun good = Slambo({"--check", "slambo.cfg"});
   EXPECT_EQ(good.status, 0) << good.out;
-  EXPECT_EQ(good.out,
+  EXPECT_EQ(WithRoomAsN(good.out),
+            CheckedAsLines(false) +
             "OK       configuration file slambo.cfg: BBS Harbor BBS, sysop Jane Doe\n"
-            "OK       drop file node1/DOOR.SYS (configuration line 1), a DOOR.SYS: caller Joe Caller, level 30, "
-            "60 minutes left, COM1 at 19200\n"
-            "OK       drop file node1/DOOR.SYS (configuration line 1): this user may write it back\n"
-            "OK       caller's line: COM1 is the door's standard input and output (VANTOR_COM1 unset or "
-            "stdio), as a BBS hands over a caller\n"
-            "OK       sysop's terminal: none (VANTOR_CONSOLE unset); the game is not shown locally, set "
-            "VANTOR_CONSOLE=/dev/ttyN to watch it\n"
+            "OK       configuration lines 5-10: read as the door reads them\n"
+            "OK       drop file node1/DOOR.SYS (configuration line 1), a DOOR.SYS: caller Joe\n"
+            "         Caller, level 30, 60 minutes left, COM1 at 19200\n"
+            "OK       drop file node1/DOOR.SYS (configuration line 1): this user may write it\n"
+            "         back\n"
+            "OK       caller's line: COM1 is the door's standard input and output\n"
+            "         (VANTOR_COM1 unset or stdio), as a BBS hands over a caller\n"
+            "OK       sysop's terminal: none (VANTOR_CONSOLE unset); the game is not shown\n"
+            "         locally, set VANTOR_CONSOLE=/dev/ttyN to watch it\n"
             "OK       game files: all 5 in the door folder\n"
-            "OK       door folder: this user may write it (players, champions, SLAMBO.LOG, VANTOR.ERR)\n");
+            "OK       door folder: this user may write it (players, champions, SLAMBO.LOG,\n"
+            "         VANTOR.ERR)\n"
+            "OK       free space: N for this user on the door folder's disk\n");
   EXPECT_EQ(good.err, "");
   EXPECT_FALSE(std::filesystem::exists(scratch.path() + "/USERS")) << "the check writes nothing";
 
+  // Each row breaks one thing of the good set-up above.
+  const auto settings = [](const std::string& line7, const std::string& line9) {
+    return CrLfJoined({"node1/DOOR.SYS", "Harbor BBS", "Jane", "Doe", "CHAMPS.ANS", "CHAMPS.ASC", line7, "0",
+                       line9, "Y"});
+  };
   const struct {
     int line;
     const char* rule;
     std::string configuration;
     std::string removeFile;
     std::string dropFile;  // node1/DOOR.SYS's bytes
-    std::string problem;
+    int status;            // 0: the door would start all the same (a warning)
+    std::string says;      // in the report, its wrapped lines joined
   } broken[] = {
-      {__LINE__, "the drop file is not there", Configuration("node9/DOOR.SYS"), "", DoorSysFor("Joe Caller"),
-       "PROBLEM  drop file node9/DOOR.SYS (configuration line 1), a DOOR.SYS: No such file or directory\n"},
+      {__LINE__, "the drop file is not there", Configuration("node9/DOOR.SYS"), "", DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  drop file node9/DOOR.SYS (configuration line 1), a DOOR.SYS: No such file or directory"
+       " the BBS writes it while a caller is in the door: name the path it writes for this node on "
+       "configuration line 1, or check with one left from a call\n"},
       {__LINE__, "a game file is missing", Configuration("node1/DOOR.SYS"), "INSTRUCT.ASC",
-       DoorSysFor("Joe Caller"), "PROBLEM  game files missing from the door folder: INSTRUCT.ASC\n"},
+       DoorSysFor("Joe Caller"), 1, "PROBLEM  game files missing from the door folder: INSTRUCT.ASC\n"},
       {__LINE__, "a local call and no sysop's terminal", Configuration("node1/DOOR.SYS"), "",
-       DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}),
+       DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}), 1,
        "PROBLEM  sysop's terminal: none (VANTOR_CONSOLE unset), and the drop file says a local call: nobody "
        "could play\n"},
       {__LINE__, "the configuration stops after line 4", CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
-       DoorSysFor("Joe Caller"),
-       "PROBLEM  configuration file slambo.cfg: the door's settings after line 4 are missing or short\n"
-       "         lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security "
+       DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  configuration file slambo.cfg: the door's settings after line 4 are missing or short"
+       " lines 5-10: the two lists of champions, Y to log plays, a number, the lowest security "
        "level, Y to offer Goodbye\n"},
+      // A drop file that is there was written by the BBS: it is cut short
+      // or of another kind, and no caller's coming will mend it.
+      {__LINE__, "a drop file of too few lines", Configuration("node1/DOOR.SYS"), "", "COM1:\r\n19200\r\n8\r\n", 1,
+       "PROBLEM  drop file node1/DOOR.SYS (configuration line 1), a DOOR.SYS: 3 lines, 52 needed"
+       " the file is there but is no whole DOOR.SYS: set the BBS to write a DOOR.SYS for this door, "
+       "or name the file it writes (its name gives the kind)\n"},
+      // Lines 5-10 as the game reads them, each named by its line.
+      {__LINE__, "a level the game cannot hold fails once a caller is in", settings("Y", "99999999999"), "",
+       DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  configuration line 9: number \"99999999999\" outside -2147483648..2147483647 (the "
+       "lowest security level that may play); the door would end with this failure once a caller is in"
+       " write a whole number on configuration line 9\n"},
+      {__LINE__, "a level in words is read as 0: everyone plays", settings("Y", "ten"), "",
+       DoorSysFor("Joe Caller"), 0,
+       "WARNING  configuration line 9: \"ten\" is not a whole number; the door reads it as 0 (the lowest "
+       "security level that may play)\n"},
+      {__LINE__, "Y/N lines are Y or N", settings("Yes", "10"), "", DoorSysFor("Joe Caller"), 0,
+       "WARNING  configuration line 7: \"Yes\" is neither Y nor N (Y logs every play in SLAMBO.LOG)"
+       " write Y or N on configuration line 7\n"},
+      {__LINE__, "comma-separated settings are named by the line they stand on",
+       CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe", "CHAMPS.ANS, CHAMPS.ASC, Y", "0, x10, Y"}), "",
+       DoorSysFor("Joe Caller"), 0, "WARNING  configuration line 6: \"x10\" is not a whole number"},
+      {__LINE__, "the caller's level is below line 9's", settings("Y", "31"), "", DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  caller Joe Caller: level 30 is below 31, the lowest level that may play (configuration line "
+       "9): the door turns this caller away\n"},
+      {__LINE__, "a list of champions in a folder that is not there",
+       CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe", "lists/CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"}),
+       "", DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  lists/CHAMPS.ANS (configuration line 5, the list of champions in ANSI colour): its folder "
+       "lists does not exist\n"},
+      // A configuration saved by an editor that marks UTF-8 files.
+      {__LINE__, "a byte-order mark before line 1 is no part of the path",
+       "\xEF\xBB\xBF" + Configuration("node1/DOOR.SYS"), "", DoorSysFor("Joe Caller"), 0,
+       "OK       drop file node1/DOOR.SYS (configuration line 1), a DOOR.SYS: caller Joe Caller,"},
   };
   for (const auto& row : broken) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
@@ -213,9 +336,122 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
     }
     const ProgramRun run = Slambo({"--check", "slambo.cfg"});
     if (!row.removeFile.empty()) scratch.Write(row.removeFile, kept);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find(row.problem), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, row.status) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
+    EXPECT_TRUE(FitsEightyColumns(run.out));
   }
+}
+
+// What the door writes in its folder, as the BBS's user would write it:
+// a player's file or LASTCHMP.DAT left by root stops a call halfway.
+TEST_F(SetUpTest, CheckNamesEveryFileOfTheDoorFolderThatTheBbsUserMayNotWrite) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to leave files that the BBS's user (nobody) may not write";
+  scratch.Write("node1/DOOR.SYS", DoorSysFor("Joe Caller"));
+  scratch.Write("slambo.cfg", Configuration("node1/DOOR.SYS"));
+  const struct {
+    int line;
+    const char* rule;
+    std::string file;  // left by root, mode 0644
+    std::string says;
+  } rows[] = {
+      {__LINE__, "a player's file", "USERS/JOECALLE.USR",
+       "PROBLEM  USERS/ in the door folder: this user may not write 1 of its files (JOECALLE.USR)"
+       " give the door folder and all in it to the user the BBS runs doors as (slambo-setup --owner "
+       "USER)\n"},
+      {__LINE__, "the reigning champion", "LASTCHMP.DAT",
+       "PROBLEM  LASTCHMP.DAT in the door folder: this user may not write it\n"},
+      {__LINE__, "the log of plays", "SLAMBO.LOG", "PROBLEM  SLAMBO.LOG in the door folder: this user may not write it\n"},
+      {__LINE__, "the error log", "VANTOR.ERR", "PROBLEM  VANTOR.ERR in the door folder: this user may not write it\n"},
+      {__LINE__, "a list of champions (configuration line 5)", "CHAMPS.ANS",
+       "PROBLEM  CHAMPS.ANS (configuration line 5, the list of champions in ANSI colour): this user may not "
+       "write it\n"},
+      {__LINE__, "the lock beside a list", "CHAMPS.ANS.lock",
+       "PROBLEM  CHAMPS.ANS (configuration line 5, the list of champions in ANSI colour): this user may not "
+       "write its lock CHAMPS.ANS.lock\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    std::filesystem::create_directories(scratch.path() + "/USERS");
+    if (row.file == "CHAMPS.ANS.lock") scratch.Write("CHAMPS.ANS", "");
+    scratch.Write(row.file, "");
+    chmod((scratch.path() + "/CHAMPS.ANS").c_str(), 0666);
+    for (const char* path : {"", "/USERS", "/node1"}) chmod((scratch.path() + path).c_str(), 0777);
+    chmod((scratch.path() + "/node1/DOOR.SYS").c_str(), 0666);
+    chmod((scratch.path() + "/" + row.file).c_str(), 0644);
+    const ProgramRun run = Slambo({"--check", "slambo.cfg"}, true);
+    chmod(scratch.path().c_str(), 0755);
+    std::filesystem::remove_all(scratch.path() + "/USERS");
+    std::filesystem::remove(scratch.path() + "/" + row.file);
+    std::filesystem::remove(scratch.path() + "/CHAMPS.ANS");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.rfind(CheckedAsLines(true), 0), 0u) << "named first: " << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
+  }
+}
+
+// The nodes of one door folder checked at once, as the shell expands
+// slambo*.cfg: each on its own, and against each other.
+TEST_F(SetUpTest, CheckOfSeveralConfigurationsFindsTwoNodesOnOneDropFile) {
+  scratch.Write("node1/DOOR.SYS", DoorSysFor("First Caller"));
+  scratch.Write("node2/DOOR.SYS", DoorSysFor("Second Caller"));
+  const struct {
+    int line;
+    const char* rule;
+    std::vector<std::string> dropFiles;  // line 1 of slambo1.cfg, slambo2.cfg, ...
+    int status;
+    std::string says;
+  } rows[] = {
+      {__LINE__, "each node its own drop file", {"node1/DOOR.SYS", "node2/DOOR.SYS"}, 0,
+       "== the door folder\nOK       drop files: each of the 2 configurations names its own\n"},
+      {__LINE__, "two nodes on one drop file", {"node1/DOOR.SYS", "node2/DOOR.SYS", "node1/DOOR.SYS"}, 1,
+       "PROBLEM  slambo1.cfg and slambo3.cfg name the same drop file node1/DOOR.SYS: 2 nodes would play as "
+       "one caller"
+       " give each node's configuration its own drop file on line 1 (slambo-setup --nodes 1-N "
+       "--dropfile /bbs/node{node}/DOOR.SYS)\n"},
+      {__LINE__, "one file in two spellings", {"node1/DOOR.SYS", "./node1/door.sys"}, 1,
+       "PROBLEM  slambo1.cfg and slambo2.cfg name the same drop file node1/DOOR.SYS"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    std::vector<std::string> arguments = {"--check"};
+    for (size_t i = 0; i < row.dropFiles.size(); ++i) {
+      const std::string name = "slambo" + std::to_string(i + 1) + ".cfg";
+      scratch.Write(name, Configuration(row.dropFiles[i]));
+      arguments.push_back(name);
+    }
+    const ProgramRun run = Slambo(arguments);
+    for (size_t i = 0; i < row.dropFiles.size(); ++i) std::filesystem::remove("slambo" + std::to_string(i + 1) + ".cfg");
+    EXPECT_EQ(run.status, row.status) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
+    EXPECT_NE(run.out.find("== slambo2.cfg\nOK       configuration file slambo2.cfg"), std::string::npos)
+        << "each configuration checked on its own: " << run.out;
+    EXPECT_TRUE(FitsEightyColumns(run.out));
+  }
+}
+
+// Started in another folder (cd elsewhere; slambo /bbs/doors/slambo/slambo1.cfg),
+// the door finds none of its files: start-up says so once on standard error,
+// naming both folders, and --check says the same.
+TEST_F(SetUpTest, ADoorStartedOutsideItsFolderSaysWhereItsFilesAre) {
+  const std::string door = scratch.path();
+  scratch.Write("node1/DOOR.SYS", DoorSysFor("Joe Caller"));
+  scratch.Write("slambo.cfg", Configuration(door + "/node1/DOOR.SYS"));
+  std::filesystem::create_directories(door + "/elsewhere");
+  std::filesystem::current_path(door + "/elsewhere");
+  const std::string said = "slambo: SLAMBO.ANS is not in the working directory " + door +
+                           "/elsewhere; the door's files are in " + door +
+                           " (the configuration's folder): start the door there\n";
+  const ProgramRun run = Slambo({door + "/slambo.cfg"});
+  EXPECT_EQ(run.err.substr(0, said.size()), said) << run.err;
+  EXPECT_EQ(run.err.find("SLAMBO.ANS", said.size()), std::string::npos) << "said once: " << run.err;
+  const ProgramRun check = Slambo({"--check", door + "/slambo.cfg"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_TRUE(Reports(check.out, "PROBLEM  " + said.substr(8)));
+  std::filesystem::current_path(door);
+
+  // In its own folder it says nothing of the kind.
+  const ProgramRun home = Slambo({"slambo.cfg"});
+  EXPECT_EQ(home.err.find("working directory"), std::string::npos) << home.err;
 }
 
 // slambo-setup in a scratch folder, with the build's game files.

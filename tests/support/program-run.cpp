@@ -3,13 +3,75 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+namespace {
+
+// The user a BBS runs doors as, for runs that must not be root's.
+constexpr uid_t kNobody = 65534;
+
+// A copy of `program` that the user nobody may run, for a build tree in a
+// folder only root may enter (a clone in /root, mode 0700): a folder of
+// its own in the temporary folder, removed when the run is over. The door
+// is linked statically, so the copy needs nothing beside it.
+class ProgramCopyForNobody {
+ public:
+  explicit ProgramCopyForNobody(const std::string& program) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "slambo-nobody-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    const std::string copy = folder_ + "/" + std::filesystem::path(program).filename().string();
+    std::error_code failure;
+    std::filesystem::copy_file(program, copy, failure);
+    if (failure || chmod(folder_.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0) return;
+    path_ = copy;
+  }
+  ~ProgramCopyForNobody() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  ProgramCopyForNobody(const ProgramCopyForNobody&) = delete;
+  ProgramCopyForNobody& operator=(const ProgramCopyForNobody&) = delete;
+  // The copy, empty when it could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+// True when every folder on the way to `program` lets others through and
+// the program lets others run it: what nobody needs to start it.
+bool OthersMayRun(const std::string& program) {
+  std::filesystem::path at = std::filesystem::absolute(program);
+  struct stat info {};
+  if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  for (at = at.parent_path(); !at.empty(); at = at.parent_path()) {
+    if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& givenProgram, const std::vector<std::string>& arguments,
                       const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::string program = givenProgram;
+  bool asNobody = false;
+  for (const auto& variable : environment) asNobody = asNobody || variable.first == "RUN_AS_NOBODY";
+  std::optional<ProgramCopyForNobody> copy;
+  if (asNobody && getuid() == 0 && !OthersMayRun(program)) {
+    copy.emplace(program);
+    if (!copy->path().empty()) program = copy->path();
+  }
   int outPipe[2];
   int errPipe[2];
   int inPipe[2] = {-1, -1};
@@ -31,7 +93,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       if (name == "RUN_AS_NOBODY") {
         // As the unprivileged user a BBS runs doors as, so that file
         // permissions count even when the tests run as root.
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+        if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         continue;
       }
       if (value.empty()) {

@@ -24,6 +24,20 @@ namespace vantor {
 // ---------------------------------------------------------------------------
 // start-up.cpp: the door's identity, its configuration and StartDoor
 
+// What one of the door's settings after configuration line 4 is, so that
+// --check reads it as the door does and names the line when it would fail.
+enum class SettingKind {
+  Text,         // any text
+  WrittenFile,  // a file the door writes (this user must write it or its folder)
+  YesNo,        // Y or N in either case; the door takes anything else for no
+  Number,       // a whole number
+  LowestLevel,  // a whole number, the lowest security level that may play
+};
+struct SettingField {
+  SettingKind kind = SettingKind::Text;
+  std::string what;  // what it is, in the sysop's words
+};
+
 struct DoorSettings {
   // Set by the game before StartDoor.
   std::string doorName;
@@ -42,6 +56,13 @@ struct DoorSettings {
   // sysop's words; --check counts them (0: the door needs none).
   int settingFieldCount = 0;
   std::string settingsText;
+  // The same settings one by one, when the door describes them (--check then
+  // reads each as the door does); empty: only their number is checked.
+  std::vector<SettingField> settingFields;
+  // What the door writes in its folder besides VANTOR.ERR (a name ending in
+  // "/" is a folder the door writes files in); --check asks that this user
+  // may write each.
+  std::vector<std::string> writtenFiles;
   // For --check's hints: the program that sets up this door's folder (empty:
   // none), and what the door keeps in its folder besides VANTOR.ERR.
   std::string setUpProgram;
@@ -71,6 +92,27 @@ struct DoorSettings {
 extern DoorSettings door;
 void ResetDoorSettings();
 
+// The configuration file's lines; a UTF-8 byte-order mark before line 1 is
+// skipped, as editors write it. Failures are run-time errors.
+std::vector<std::string> ReadConfigurationLines(const std::string& path);
+// Fields of the quoted comma form: a field that begins with a double quote
+// ends at the next one (the rest up to the comma is dropped); others end at
+// the comma or the line end, blanks around removed.
+std::vector<std::string> ReadQuotedFields(std::string_view line);
+// A setting after line 4 and the configuration line it stands on.
+struct SettingText {
+  std::string text;
+  int line = 0;  // 5 for the first line after line 4
+};
+// Up to `count` settings from the lines after line 4: comma- or
+// line-separated, blanks around dropped, a quoted field may hold commas.
+std::vector<SettingText> ReadSettingTexts(const std::vector<std::string>& lines, int count);
+// Exactly `count` settings, as the door reads them; fewer is a run-time
+// error (read past the end of the configuration file). `fieldLines`, when
+// given, gets the 1-based index in `lines` of each field.
+std::vector<std::string> ReadConfigFields(const std::vector<std::string>& lines, int count,
+                                          std::vector<int>* fieldLines = nullptr);
+
 // The command line split into the configuration path and the port IRQ:
 // a last "/" and one character count only at the end of an existing file's
 // name or as an argument of their own.
@@ -87,6 +129,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string usageError;     // what is wrong with the command line, empty when nothing
+  // The words that are no option, as given: under --check, several that do
+  // not name one file together are several configurations (slambo*.cfg).
+  std::vector<std::string> words;
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The options, as --help prints them.
@@ -105,6 +150,12 @@ std::string PathForSysop(std::string_view path);
 // The door's settings name a file (a list, a bulletin) as `asWritten` at
 // `origin` ("configuration line 5"): messages about it say so.
 void NameFileForSysop(std::string_view asWritten, std::string origin);
+// When the door's own files (door.doorFiles) are not in the working
+// directory, one line that says so: the file, the working directory and,
+// when the configuration's folder has them, that folder ("start the door
+// there"). Empty when they are there. StartDoor says it on standard error
+// and --check as a problem.
+std::string DoorFilesMissingText();
 
 // Why a drop file that says a local call cannot be played without a sysop's
 // terminal, and how the sysop mends it (for the start-up's line and
@@ -124,6 +175,10 @@ int CheckDoorSetUp();
 // --check --rlogin: the door server's configuration (in door.configFilePath)
 // and the door folder, one line per check as CheckDoorSetUp prints them.
 int CheckDoorServerSetUp();
+// The same for several configurations at once (the door's nodes), one after
+// the other, and against each other: two that name one drop file are a
+// problem (two nodes would play as one caller).
+int CheckDoorSetUps(const std::vector<std::string>& configFilePaths);
 // Opens the caller's line as StartDoor does (also used by the port reset).
 void OpenCallerLine();
 // Closes the configuration file (the game calls it after its lines).

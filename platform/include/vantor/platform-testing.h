@@ -32,6 +32,8 @@ void FailFileWritesAfter(int64_t bytes, int err);
 size_t FileWriteAllowance(size_t wanted);
 // True (errno set) when reserving `bytes` more must fail as on a full disk.
 bool FileReserveShouldFail(int64_t bytes);
+// The bytes the disk-full switch leaves; -1 while it is off.
+int64_t FileWriteBudget();
 // Both file switches off (test fixtures).
 void ResetFileFaults();
 // The system log off (the framework's unit tests) or on.

@@ -612,6 +612,20 @@ void ClearSignalFlags();
 
 // The system's version as major and minor numbers (never below 3).
 void SystemVersion(int& major, int& minor);
+// The user this program runs as: its name ("uid N" without one) and its id.
+std::string CurrentUserName();
+unsigned CurrentUserId();
+// True when standard error is a terminal that is also standard input or
+// output (under a BBS that runs the door on a pty, the caller's).
+bool StandardErrorIsInputTerminal();
+// The bytes this user may still write on the file system of `path`, and the
+// files it may still make there; -1 each when they cannot be told. The
+// disk-full test switch (FailFileWritesAfter) makes the bytes what it leaves.
+struct FreeSpace {
+  int64_t bytes = -1;
+  int64_t files = -1;
+};
+FreeSpace FreeSpaceOn(const std::string& path);
 // Runs the sysop's command interpreter ($SHELL, else /bin/sh) interactively
 // on the sysop's terminal and waits for it; the working directory is restored
 // afterwards. Returns its exit status (128 + the signal that ended it); -1
