@@ -62,7 +62,10 @@ bench: build
 # with LINTIAN=required): no error, no warning.
 LINTIAN ?= when-present
 PACKAGES = $(BUILD)/slambo_*.deb $(BUILD)/libvantor-dev_*.deb
-package: build
+# Only what the packages hold is built (not the tests).
+package: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target package_contents
 	cd $(BUILD) && cpack -G DEB
 	@if command -v lintian >/dev/null 2>&1; then \
 	  echo "lintian" $(PACKAGES); \
