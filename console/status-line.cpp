@@ -201,6 +201,7 @@ void UpdateStatusLine() {
     UpdateTimeCounters();
     if (caller.screenDisplay == -1) {
       timing.helpLineShown = 0;
+      ConsoleKeepRowsInSight(0, 0);
       // The bar is blanked every time, so that a shorter value (a level
       // going from 10 to 9) leaves no digit of the longer one behind.
       PaintBar();
@@ -223,6 +224,9 @@ void ToggleHelpLine() {
       int col = display.cursorCol;
       PaintBar();
       DrawLegendCells();
+      // Both rows of keys, also on a terminal of 24 rows (80 x 24 is the
+      // default of most terminals), where they cover text row 23 meanwhile.
+      ConsoleKeepRowsInSight(kStatusRow, kLowerRow);
       RestoreTextWindow(row, col);
       ScreenShowCursor(true);
       display.cursorRow = int16_t(row);

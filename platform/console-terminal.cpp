@@ -123,6 +123,35 @@ struct Terminal {
 };
 Terminal terminal;
 
+// Screen rows that must be seen (the sysop keys' legend in rows 24-25): on
+// a terminal too short to show them where they are, they take its last
+// rows, over the rows above them. 0: none. Kept across opens of the terminal.
+int keptFirstRow = 0;
+int keptLastRow = 0;
+
+// The terminal row on which the kept rows start; 0 when every row is drawn
+// where it is (a tall enough terminal, or nothing to keep).
+int KeptRowsStart() {
+  const int count = keptLastRow - keptFirstRow + 1;
+  if (keptFirstRow == 0 || keptLastRow <= terminal.rows || count > terminal.rows) return 0;
+  return terminal.rows - count + 1;
+}
+
+// The screen row that terminal row `row` shows.
+int ScreenRowShownAt(int row) {
+  const int start = KeptRowsStart();
+  return start != 0 && row >= start ? keptFirstRow + (row - start) : row;
+}
+
+// The terminal row that shows screen row `row`: a row covered by the kept
+// rows counts as the last row above them.
+int TerminalRowOf(int row) {
+  const int start = KeptRowsStart();
+  if (start == 0 || row < start) return row;
+  if (row >= keptFirstRow && row <= keptLastRow) return start + (row - keptFirstRow);
+  return start > 1 ? start - 1 : start;
+}
+
 // Plain data for the fatal-signal path: the descriptor and its saved mode.
 struct SavedMode {
   int fd = -1;
@@ -531,16 +560,18 @@ void ConsoleRender() {
     out = "\x1b[?25l\x1b[0m\x1b[2J";
     terminal.attr = -1;
   }
+  // `shown` holds what each terminal row shows, whichever screen row that is.
   for (int row = 1; row <= shownRows; ++row) {
+    const Cell* screenRow = localScreen.cells[ScreenRowShownAt(row) - 1];
     for (int col = 1; col <= shownCols; ++col) {
-      const Cell& cell = localScreen.cells[row - 1][col - 1];
+      const Cell& cell = screenRow[col - 1];
       Cell& shown = terminal.shown[row - 1][col - 1];
       if (terminal.drawn && cell == shown) continue;
       if (out.empty()) out = "\x1b[?25l";  // no cursor flying about while drawing
       if (row == terminal.rows && col == terminal.cols && col > 1) {
-        AppendLastCell(out, row, col, cell, localScreen.cells[row - 1][col - 2]);
+        AppendLastCell(out, row, col, cell, screenRow[col - 2]);
         shown = cell;
-        terminal.shown[row - 1][col - 2] = localScreen.cells[row - 1][col - 2];
+        terminal.shown[row - 1][col - 2] = screenRow[col - 2];
         continue;
       }
       if (terminal.cursorRow != row || terminal.cursorCol != col) out += MoveSequence(row, col);
@@ -558,7 +589,7 @@ void ConsoleRender() {
   terminal.drawn = true;
   bool drew = !out.empty();  // the cursor is hidden now
   // A cursor outside a small terminal waits at its edge.
-  int cursorRow = std::min(localScreen.row, shownRows);
+  int cursorRow = std::min(TerminalRowOf(localScreen.row), shownRows);
   int cursorCol = std::min(localScreen.col, shownCols);
   if (drew || terminal.cursorRow != cursorRow || terminal.cursorCol != cursorCol) {
     out += MoveSequence(cursorRow, cursorCol);
@@ -576,6 +607,12 @@ void ConsoleRender() {
     terminal.stalled = true;
     ForgetShown();
   }
+}
+
+// Rows `firstRow`-`lastRow` kept in sight on a shorter terminal (0, 0: none).
+void ConsoleKeepRowsInSight(int firstRow, int lastRow) {
+  keptFirstRow = firstRow;
+  keptLastRow = firstRow == 0 ? 0 : lastRow;
 }
 
 // Something other than the renderer wrote on the terminal: the next frame
@@ -618,6 +655,7 @@ void ResetConsoleTerminal() {
   ConsoleClose();
   unknownCharsetNamed = false;
   smallTerminalNoted = false;
+  ConsoleKeepRowsInSight(0, 0);
 }
 
 // The terminal the door reads keys from, never blocking.

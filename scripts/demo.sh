@@ -13,7 +13,9 @@ demo=${SLAMBO_DEMO_DIR:-$top/demo}
 
 cd "$demo"
 unset VANTOR_COM1 VANTOR_CONSOLE
-echo "Super Slambo demo: E at the title or Q at the hold prompt leaves (F8 throws you out), HOME shows the sysop keys; the terminal must be at least 80 x 25."
+echo "Super Slambo demo: E at the title or Q at the hold prompt leaves (F8 throws you out),"
+echo "HOME shows the sysop keys. 80 x 25 shows the whole screen; 80 x 24 all but the status"
+echo "bar's second row (HOME's legend shows both its rows there too)."
 # Time to read it before the door takes the screen.
 [ -t 1 ] && sleep 3
 exec "$build/slambo" --local slambo.cfg

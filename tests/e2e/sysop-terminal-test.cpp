@@ -157,13 +157,17 @@ TEST_F(SysopTerminalEndToEnd, EachSizeShowsWhatFitsAndAResizeRepaintsInFull) {
   std::string statusRow = screen->Row(24);
   EXPECT_NE(statusRow.find("Joe Caller"), std::string::npos) << screen->All();
   EXPECT_EQ(screen->Row(1), "Welcome to the test door!") << "no row moved up";
-  process->sysop().Send(kHome);  // the legend: its first row fits
-  ASSERT_TRUE(Until([&] { return screen->Row(24) != statusRow; })) << screen->All();
+  const std::string textRow23 = screen->Row(23);
+  process->sysop().Send(kHome);  // the legend: both rows, on the terminal's last two
+  ASSERT_TRUE(Until([&] { return screen->Row(24) == kLegendFunctionKeys; })) << screen->All();
   Settle();
   EXPECT_TRUE(Clean());
-  std::string legendRow = screen->Row(24);
-  EXPECT_NE(legendRow.find("↑ = Add Time"), std::string::npos) << legendRow;
-  EXPECT_EQ(legendRow.find("F3=Print"), std::string::npos) << "row 25 is not drawn over row 24";
+  std::string legendRow = screen->Row(23);
+  EXPECT_NE(legendRow.find("↑ = Add Time"), std::string::npos) << screen->All();
+  EXPECT_EQ(screen->PcAttribute(23, 1), 0x4e) << "the node in 14 on 4, as on row 24 of the PC";
+  EXPECT_EQ(screen->PcAttribute(23, 4), 0x70) << "the keys in 0 on 7";
+  EXPECT_EQ(screen->PcAttribute(24, 3), 0x70);
+  EXPECT_EQ(screen->Row(1), "Welcome to the test door!") << "no row moved up";
 
   // 100 x 30: the whole screen at the top left, the rest blank.
   WriteOnTheTerminal();
@@ -184,12 +188,19 @@ TEST_F(SysopTerminalEndToEnd, EachSizeShowsWhatFitsAndAResizeRepaintsInFull) {
   EXPECT_TRUE(Clean());
   EXPECT_EQ(screen->Row(24), legendRow);
 
-  // And back to 80 x 24, where the first status row is the last.
+  // And back to 80 x 24, where the legend takes the last two rows again.
   WriteOnTheTerminal();
   Resize(24, 80);
-  ASSERT_TRUE(Until([&] { return screen->Row(24) == legendRow && !screen->Shows("%"); })) << screen->All();
+  ASSERT_TRUE(Until([&] {
+    return screen->Row(23) == legendRow && screen->Row(24) == kLegendFunctionKeys && !screen->Shows("%");
+  })) << screen->All();
   Settle();
   EXPECT_TRUE(Clean());
+  // HOME again: text row 23 and the status bar's first row in their places.
+  process->sysop().Send(kHome);
+  ASSERT_TRUE(Until([&] { return screen->Row(24) == statusRow; })) << screen->All();
+  Settle();
+  EXPECT_EQ(screen->Row(23), textRow23) << screen->All();
   Finish();
 }
 

@@ -389,6 +389,11 @@ void ConsoleRender();
 // The next frame draws everything again, for something else wrote on the
 // terminal (the sysop's shell, the local display coming back).
 void ConsoleRepaint();
+// Screen rows `firstRow`-`lastRow` must be seen while they hold something
+// the sysop asked for (the legend of the sysop keys): a terminal too short
+// to show them in their places shows them on its last rows instead, over
+// the rows above. (0, 0): none; every row in its place again.
+void ConsoleKeepRowsInSight(int firstRow, int lastRow);
 // Gives the terminal back in its own mode (for the sysop's shell) and takes
 // it again afterwards, redrawing everything.
 void ConsoleSuspend();
