@@ -252,21 +252,7 @@ TEST_F(ConsoleTerminalTest, ATerminalThatTakesNothingNeverStopsTheDoor) {
 }
 
 // What stderr gets while `body` runs.
-std::string StderrOf(const std::function<void()>& body) {
-  std::fflush(stderr);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return "pipe failed";
-  int saved = dup(STDERR_FILENO);
-  dup2(pipeFds[1], STDERR_FILENO);
-  close(pipeFds[1]);
-  body();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text = ReadUntilQuiet(pipeFds[0], 20);
-  close(pipeFds[0]);
-  return text;
-}
+std::string StderrOf(const std::function<void()>& body) { return OutputOf(STDERR_FILENO, body); }
 
 // Frames, a block, a shade, an accented letter and a control code's glyph.
 const std::string kPcGlyphs = "\xc9\xcd\xbb\xdb\xb0\x82\x01";

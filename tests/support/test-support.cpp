@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,4 +137,21 @@ testing::AssertionResult AppearInOrder(const std::string& text, const std::vecto
   std::vector<OrderedPiece> unnumbered;
   for (const std::string& piece : pieces) unnumbered.push_back({0, piece});
   return AppearInOrder(text, unnumbered);
+}
+
+// The descriptor on a pipe while `body` runs, then as it was.
+std::string OutputOf(int fd, const std::function<void()>& body) {
+  std::fflush(nullptr);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  const int saved = dup(fd);
+  dup2(pipeFds[1], fd);
+  close(pipeFds[1]);
+  body();
+  std::fflush(nullptr);
+  dup2(saved, fd);
+  close(saved);
+  std::string text = ReadUntilQuiet(pipeFds[0], 20);
+  close(pipeFds[0]);
+  return text;
 }

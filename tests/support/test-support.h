@@ -49,6 +49,10 @@ void ExpectRunTimeError(const std::function<void()>& call, int number, const std
 // The characters of `count` cells of a local-screen row from a column.
 std::string Cells(int row, int col, int count);
 
+// What `body` writes on descriptor `fd` (standard output or error), caught
+// on a pipe while it runs.
+std::string OutputOf(int fd, const std::function<void()>& body);
+
 // Everything `fd` delivers until it stays quiet for `quietMilliseconds`.
 std::string ReadUntilQuiet(int fd, int quietMilliseconds);
 
