@@ -3,6 +3,7 @@
 // the exit status of each failure, the command line's options, --dropfile
 // for one configuration on many nodes, and --check on good and broken
 // set-ups.
+#include <pty.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,6 +388,43 @@ TEST_F(SetUpTest, CheckNamesEveryFileOfTheDoorFolderThatTheBbsUserMayNotWrite) {
     EXPECT_EQ(run.out.rfind(CheckedAsLines(true), 0), 0u) << "named first: " << run.out;
     EXPECT_TRUE(Reports(run.out, row.says));
   }
+}
+
+// The sysop's terminal as the door opens it, for reading and writing: a
+// virtual console that others may only write to (as a tty's group may)
+// is a problem until the BBS's user may read it too.
+TEST_F(SetUpTest, CheckAsksThatTheBbsUserMayReadAndWriteTheSysopsTerminal) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to hand a terminal's modes to the BBS's user (nobody)";
+  scratch.Write("node1/DOOR.SYS", DoorSysFor("Joe Caller"));
+  scratch.Write("slambo.cfg", Configuration("node1/DOOR.SYS"));
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string terminal = ttyname(slave);
+  const struct {
+    int line;
+    mode_t mode;
+    int status;
+    std::string says;
+  } rows[] = {
+      {__LINE__, 0622, 1,  // writable by others, as a console is by its group, but not readable
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names " + terminal + ", which this user cannot open"},
+      {__LINE__, 0666, 0, "OK       sysop's terminal: " + terminal + "\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line);
+    ASSERT_EQ(chmod(terminal.c_str(), row.mode), 0);
+    for (const char* path : {"", "/node1"}) chmod((scratch.path() + path).c_str(), 0777);
+    chmod((scratch.path() + "/node1/DOOR.SYS").c_str(), 0666);
+    const ProgramRun run = RunProgram(SLAMBO_BIN, {"--check", "slambo.cfg"},
+                                      {{"VANTOR_CONSOLE", terminal}, {"VANTOR_COM1", ""}, {"LC_ALL", "C"},
+                                       {"RUN_AS_NOBODY", "1"}});
+    chmod(scratch.path().c_str(), 0755);
+    EXPECT_EQ(run.status, row.status) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
+  }
+  close(slave);
+  close(master);
 }
 
 // The nodes of one door folder checked at once, as the shell expands
