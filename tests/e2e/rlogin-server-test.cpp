@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/check-report.h"
 #include "support/game-caller.h"
 #include "support/pc-ansi-terminal.h"
 #include "support/program-run.h"
@@ -268,7 +269,8 @@ TEST_F(RloginServerTest, CheckLooksTheServerOver) {
     folder.Write("server.cfg", row.config);
     ProgramRun run = RunProgram(SLAMBO_BIN, {"--check", "--rlogin", "server.cfg"});
     EXPECT_EQ(run.status, row.status) << run.out << run.err;
-    EXPECT_EQ(run.out.rfind(row.firstLine, 0), 0u) << run.out;
+    EXPECT_TRUE(ReportsFirst(run.out, row.firstLine));
+    EXPECT_TRUE(FitsEightyColumns(run.out));
     EXPECT_NE(run.out.find("OK       game files: all 5 in the door folder\n"), std::string::npos)
         << run.out;
   }

@@ -17,6 +17,7 @@
 
 #include <vantor/platform.h>
 
+#include "support/check-report.h"
 #include "support/program-run.h"
 #include "support/test-support.h"
 
@@ -76,37 +77,6 @@ std::string CheckedAsLines(bool asNobody) {
 // machine to machine, as "N".
 std::string WithRoomAsN(const std::string& out) {
   return std::regex_replace(out, std::regex("free space: [0-9]+ (kB|MB|GB) "), "free space: N ");
-}
-
-// A report's lines joined as one line each: every indented line after a
-// report's first (its text wrapped, then how to mend it) put back behind a
-// blank, so that rows say what a report says, however it is wrapped.
-std::string Unwrapped(const std::string& out) {
-  std::string joined;
-  for (const std::string& line : SplitTextLines(out)) {
-    if (line.rfind("         ", 0) == 0) {
-      joined += " " + line.substr(9);
-    } else {
-      joined += (joined.empty() ? "" : "\n") + line;
-    }
-  }
-  return joined + "\n";
-}
-
-// Success when the report (its wrapped lines joined) says `text`; a final
-// line end in `text` may be followed by how to mend it.
-testing::AssertionResult Reports(const std::string& out, std::string text) {
-  if (text.ends_with('\n')) text.pop_back();
-  if (Unwrapped(out).find(text) != std::string::npos) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the report does not say: " << text << "\n" << out;
-}
-
-// Every line within 80 columns.
-testing::AssertionResult FitsEightyColumns(const std::string& out) {
-  for (const std::string& line : SplitTextLines(out)) {
-    if (line.size() > 80) return testing::AssertionFailure() << line.size() << " columns: " << line;
-  }
-  return testing::AssertionSuccess();
 }
 
 TEST_F(SetUpTest, EveryFailureLeavesOneLineOnStandardErrorAndItsStatus) {
