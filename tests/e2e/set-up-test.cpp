@@ -567,7 +567,7 @@ TEST_F(SetUpTest, CheckNamesTheCallersCharacterSet) {
                                       {{"VANTOR_CONSOLE", ""}, {"VANTOR_COM1", ""}, {"LC_ALL", "C"},
                                        {"VANTOR_CALLER_CHARSET", row.value}});
     EXPECT_EQ(run.status, row.status) << run.out;
-    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
   }
 }
 

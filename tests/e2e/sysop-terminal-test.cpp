@@ -196,9 +196,10 @@ TEST_F(SysopTerminalEndToEnd, EachSizeShowsWhatFitsAndAResizeRepaintsInFull) {
   })) << screen->All();
   Settle();
   EXPECT_TRUE(Clean());
-  // HOME again: text row 23 and the status bar's first row in their places.
+  // HOME again: text row 23 and the status bar's first row in their places
+  // (its clocks may have moved on meanwhile).
   process->sysop().Send(kHome);
-  ASSERT_TRUE(Until([&] { return screen->Row(24) == statusRow; })) << screen->All();
+  ASSERT_TRUE(Until([&] { return screen->Row(24).find("Joe Caller") != std::string::npos; })) << screen->All();
   Settle();
   EXPECT_EQ(screen->Row(23), textRow23) << screen->All();
   Finish();
