@@ -17,6 +17,7 @@
 
 #include <vantor/platform.h>
 
+#include "support/check-report.h"
 #include "support/program-run.h"
 #include "support/pty-caller.h"
 #include "support/test-door-launch.h"
@@ -364,8 +365,8 @@ TEST(SysopTerminalRule, CheckSaysWhatTheNamedTerminalIs) {
       {__LINE__, "unset", "", "", 0, "OK       sysop's terminal: none (VANTOR_CONSOLE unset); "},
       {__LINE__, "none, said as none", "none", "", 0, "OK       sysop's terminal: none (VANTOR_CONSOLE=none); "},
       {__LINE__, "/dev/null is no terminal", "/dev/null", "", 1,
-       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names /dev/null, which is no terminal\n"
-       "         name the machine's own terminal (a /dev/ttyN), or none\n"},
+       "PROBLEM  sysop's terminal: VANTOR_CONSOLE names /dev/null, which is no terminal"
+       " name the machine's own terminal (a /dev/ttyN), or none\n"},  // the hint, wrapped lines joined
       {__LINE__, "a plain file is no terminal", scratch.path() + "/plain.txt", "", 1,
        "PROBLEM  sysop's terminal: VANTOR_CONSOLE names " + scratch.path() + "/plain.txt, which is no terminal\n"},
       {__LINE__, "the caller's COM1 device", linePath, linePath, 1,
@@ -381,7 +382,7 @@ TEST(SysopTerminalRule, CheckSaysWhatTheNamedTerminalIs) {
     ProgramRun run = RunProgram(TEST_DOOR_BIN, {"--check", scratch.path() + "/slambo.cfg"},
                                 {{"VANTOR_CONSOLE", row.console}, {"VANTOR_COM1", row.com1}});
     EXPECT_EQ(run.status, row.status) << run.out;
-    EXPECT_NE(run.out.find(row.says), std::string::npos) << run.out;
+    EXPECT_TRUE(Reports(run.out, row.says));
   }
   for (int fd : {master, slave, otherMaster, otherSlave}) close(fd);
 }
