@@ -40,12 +40,9 @@ std::string Ascii(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-  size_t first = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
-  size_t second = bytes.empty() ? 0 : first + data[1] % (bytes.size() - first + 1);
+  auto [bytes, pieces] = SplitInThree(data, size);
   std::string whole = Received({bytes});
-  std::string split =
-      Received({bytes.substr(0, first), bytes.substr(first, second - first), bytes.substr(second)});
+  std::string split = Received(pieces);
   FuzzCheck(whole == split, "whole and split input give the same bytes");
   FuzzCheck(Ascii(whole) == Ascii(bytes), "every byte below 128 comes through in its place");
 

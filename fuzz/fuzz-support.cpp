@@ -37,6 +37,15 @@ void EnterEmptyScratchFolder() {
   fs::current_path(scratchFolder);
 }
 
+// The first two bytes pick the cut points, the rest is what is cut.
+SplitInput SplitInThree(const uint8_t* data, size_t size) {
+  if (size < 2) return {};
+  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  size_t first = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
+  size_t second = bytes.empty() ? 0 : first + data[1] % (bytes.size() - first + 1);
+  return {bytes, {bytes.substr(0, first), bytes.substr(first, second - first), bytes.substr(second)}};
+}
+
 // A file of the scratch folder with exactly these bytes.
 void WriteFuzzFile(const std::string& name, std::string_view bytes) { WriteWholeFile(name, bytes); }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Resets all shared records and the platform's test forms: test clock,
 // memory line, no sysop's terminal. Call at the start of every input.
@@ -19,5 +20,13 @@ void WriteFuzzFile(const std::string& name, std::string_view bytes);
 // Runs `body`; true when it returned normally, false when it ended the
 // program or raised a run-time error (both are the door's own ways out).
 bool RunToItsEnd(const std::function<void()>& body);
+// A fuzz input read as two cut points and the bytes behind them: `bytes`
+// whole, and `pieces`, the same bytes cut in three at the two points (any
+// piece may be empty). Empty `bytes` when the input is under two bytes.
+struct SplitInput {
+  std::string_view bytes;
+  std::vector<std::string_view> pieces;
+};
+SplitInput SplitInThree(const uint8_t* data, size_t size);
 // Stops the fuzzer with a report when a property does not hold.
 void FuzzCheck(bool holds, const char* what);

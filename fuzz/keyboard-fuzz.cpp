@@ -30,12 +30,9 @@ std::vector<DecodedKey> Decode(const std::vector<std::string_view>& pieces) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-  size_t first = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
-  size_t second = bytes.empty() ? 0 : first + data[1] % (bytes.size() - first + 1);
+  auto [bytes, pieces] = SplitInThree(data, size);
   std::vector<DecodedKey> whole = Decode({bytes});
-  std::vector<DecodedKey> split =
-      Decode({bytes.substr(0, first), bytes.substr(first, second - first), bytes.substr(second)});
+  std::vector<DecodedKey> split = Decode(pieces);
   FuzzCheck(whole == split, "whole and split input give the same keys");
   return 0;
 }

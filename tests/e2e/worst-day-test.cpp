@@ -19,6 +19,7 @@
 
 #include <vantor/platform.h>
 
+#include "support/game-caller.h"
 #include "support/pty-caller.h"
 #include "support/test-support.h"
 
@@ -64,30 +65,24 @@ DoorLaunch Launch(const std::string& directory, const std::string& config) {
   return launch;
 }
 
-// Plays a short whole call as a plain caller: title, no instructions, no
-// music, registration, three holds, then Q; 0 when it went through and the
-// door ended with status 0, else the number of the step that failed.
+// Plays a short whole call as a plain caller: the sign-on of a new player,
+// three holds, then Q; 0 when it went through and the door ended with
+// status 0, 1 when the sign-on stopped, else the number of the step after it
+// that failed.
 int PlayShortCall(PtyEnd& line, DoorProcess& door) {
+  if (!SignOnAsNewPlayer(line).empty()) return 1;
   struct Step {
     const char* wanted;
     const char* keys;
   };
   const Step steps[] = {
-      {"\x1b[6n", ""},
-      {"> to Exit", " "},
-      {"Do you need instructions? (Y/N/<Q>uit) ", "n"},
-      {"Does your TERM program receive ANSI Music? <y/N> : ", "n"},
-      {"Would you like an ALIAS? (y/N) ", "n"},
-      {"What is your age : ", "\r"},
-      {"What is your weight : ", "\r"},
-      {"What is your height : ", "\r"},
       {"Choose your hold", "1"},
       {"Choose your hold", "2"},
       {"Choose your hold", "3"},
       {"Choose your hold", "Q"},
       {"Thank you for using ", ""},
   };
-  int number = 0;
+  int number = 1;
   for (const Step& step : steps) {
     ++number;
     if (!line.WaitFor(step.wanted, 30)) return number;
