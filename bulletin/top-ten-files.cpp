@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kEntryCount = 10;
 constexpr int kDataLineCount = 1 + kEntryCount;
-constexpr int kLineWidth = 80;
 constexpr int kBarWidth = 79;
 constexpr int kScoreWidth = 10;
 constexpr int kScoreColumn = 57;  // plain bulletin: the score field's first column
@@ -52,7 +51,7 @@ const EntryLayout& LayoutOf(int number) {
 
 // Blanks that centre `text` on the 80-column line, rounded down.
 int CentringIndent(const std::string& text) {
-  return std::max(0, (kLineWidth - int(text.size())) / 2);
+  return std::max(0, (kTextCols - int(text.size())) / 2);
 }
 
 std::string CursorForward(int count) { return std::string(1, kEsc) + "[" + std::to_string(count) + "C"; }

@@ -12,12 +12,6 @@
 
 namespace vantor {
 
-namespace {
-
-constexpr uint8_t kBarAttr = 0x70;  // the status bar's blanks: 0 on 7
-
-}  // namespace
-
 // Flips a BBS console switch (-1 on, 0 off) and shows the key legend with
 // the new marks.
 void ToggleConsoleSwitch(int16_t& consoleSwitch) {
@@ -77,9 +71,7 @@ void ToggleLocalDisplay() {
     caller.screenDisplay = -1;
     ConsoleRepaint();  // the sysop's terminal drawn afresh, whatever wrote on it meanwhile
     ScreenSetWindow(1, kScreenRows);
-    for (int row = kScreenRows - 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', kBarAttr);
-    }
+    PaintStatusBar();
     ScreenSetColor(7, 0);
     ScreenSetWindow(1, kTextRows);
     ScreenMoveCursor(1, 1);

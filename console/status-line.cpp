@@ -46,12 +46,6 @@ int PutText(int row, int col, std::string_view text, uint8_t attr) {
   return col;
 }
 
-// Rows 24 and 25 as 80 blanks each in 0 on 7.
-void PaintBar() {
-  const std::string blanks(kScreenCols, ' ');
-  PutText(kStatusRow, 1, blanks, kBarAttr);
-  PutText(kLowerRow, 1, blanks, kBarAttr);
-}
 
 // The node number in 14 on 4 at row 24, column 1, with a blank behind it
 // below 10 so that the bar's text always starts in column 3 for nodes 1-99.
@@ -158,6 +152,14 @@ void RestoreTextWindow(int row, int col) {
 
 }  // namespace
 
+// Rows 24 and 25 as 80 blanks each in 0 on 7, straight into the cells.
+void PaintStatusBar() {
+  const std::string blanks(kScreenCols, ' ');
+  PutText(kStatusRow, 1, blanks, kBarAttr);
+  PutText(kLowerRow, 1, blanks, kBarAttr);
+}
+
+
 // Records the door's start: its minute of the day and its monotonic time.
 void MarkDoorStart() {
   timing.doorStartMinute = int16_t(MinuteOfDay());
@@ -204,7 +206,7 @@ void UpdateStatusLine() {
       ConsoleKeepRowsInSight(0, 0);
       // The bar is blanked every time, so that a shorter value (a level
       // going from 10 to 9) leaves no digit of the longer one behind.
-      PaintBar();
+      PaintStatusBar();
       DrawStatusCells();
     }
     RestoreTextWindow(display.cursorRow, display.cursorCol);
@@ -222,7 +224,7 @@ void ToggleHelpLine() {
       if (caller.screenDisplay != -1) return;
       int row = display.cursorRow < kTextRows ? display.cursorRow : kTextRows;
       int col = display.cursorCol;
-      PaintBar();
+      PaintStatusBar();
       DrawLegendCells();
       // Both rows of keys, also on a terminal of 24 rows (80 x 24 is the
       // default of most terminals), where they cover text row 23 meanwhile.
@@ -235,7 +237,7 @@ void ToggleHelpLine() {
     }
     timing.helpLineShown = 0;
     if (caller.screenDisplay == -1) {
-      PaintBar();
+      PaintStatusBar();
       RestoreTextWindow(display.cursorRow, display.cursorCol);
       ScreenShowCursor(true);
     }

@@ -18,14 +18,13 @@ namespace vantor {
 
 namespace {
 
-constexpr int kLineWidth = 80;
 constexpr size_t kLongestMeasuredText = 78;
 
 // (80 - length) / 2 rounded to the nearest whole number, an exact half to
 // the even neighbour; the measured text counts at most 78 characters.
 int FarewellIndent(size_t measuredLength) {
   int length = int(std::min(measuredLength, kLongestMeasuredText));
-  int space = kLineWidth - length;
+  int space = kTextCols - length;
   int half = space / 2;
   if (space % 2 != 0 && half % 2 != 0) ++half;
   return half;

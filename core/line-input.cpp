@@ -159,7 +159,7 @@ Outcome TypeCharacter(char c, bool fromLine, int maxLength, int echoFg, int echo
   display.markupOff = 1;
   ShowText(std::string(1, c), echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0);
   input.inputText += c;
-  if (display.cursorCol >= 80) {
+  if (display.cursorCol >= kTextCols) {
     size_t blank = input.inputText.rfind(' ');
     if (blank == std::string::npos) return Outcome::Continue;
     std::string tail = input.inputText.substr(blank + 1);

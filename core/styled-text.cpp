@@ -17,7 +17,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int kLineWidth = 80;  // the width ShowText centres on
 constexpr std::string_view kPlaceholder = "{}";
 
 // One piece of a formatted text: its text, its style, and whether markup counts.
@@ -72,7 +71,7 @@ void ShowFormattedArguments(const TextStyle& style, std::string_view pattern,
   if (style.centre) {
     size_t length = 0;
     for (const Piece& piece : pieces) length += piece.text.size();
-    col = std::max(1, (kLineWidth - int(length)) / 2);
+    col = std::max(1, (kTextCols - int(length)) / 2);
   }
   for (size_t i = 0; i < pieces.size(); ++i) {
     TextStyle shown = pieces[i].style;

@@ -27,8 +27,6 @@ void ResetDisplayState() { display = DisplayState{}; }
 
 namespace {
 
-constexpr int kTextCols = 80;
-
 // Foreground colours 0-15 as the ANSI text after ESC.
 constexpr const char* kForegroundText[16] = {
     "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
@@ -272,10 +270,7 @@ void ClearScreen() {
     ScreenSetWindow(1, kScreenRows);
     ScreenSetColor(7, 0);
     ScreenClearWindow();
-    uint8_t bar = uint8_t(ColorAttribute(0, 7));
-    for (int row = kTextRows + 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col) ScreenWriteCell(row, col, ' ', bar);
-    }
+    PaintStatusBar();
     ScreenSetColor(7, 0);
     ScreenSetWindow(1, kTextRows);
     ScreenMoveCursor(1, 1);

@@ -41,6 +41,9 @@ void ResetTimeState();
 void UpdateTimeCounters();
 // Records the door's start: its minute of the day and its monotonic time.
 void MarkDoorStart();
+// The status bar's ground: rows 24 and 25 of the local screen blank in 0 on
+// 7 (the window, cursor and colour untouched); UpdateStatusLine writes on it.
+void PaintStatusBar();
 // UpdateTimeCounters, then (with the local display on) rows 24-25 of the
 // local screen redrawn as the status line: the caller, the door, the level
 // and the minutes left; the window, colour and cursor are put back. Nothing

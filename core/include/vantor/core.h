@@ -263,6 +263,9 @@ void SendToCaller(std::string_view bytes);
 // The door's text window: rows 1-23 scroll; rows 24 and 25 below it hold
 // the sysop's status line.
 constexpr int kTextRows = 23;
+// The caller's line and the text window are as wide as the local screen:
+// 80 columns, the width ShowText centres on and wraps at.
+constexpr int kTextCols = kScreenCols;
 
 struct DisplayState {
   int16_t cursorRow = 1;  // 1..kTextRows
