@@ -212,15 +212,19 @@ std::string Echo(const Script& script, int n) { return n % 2 == 0 ? script.echoA
 
 // A game folder: the shipped screens and comments, DOOR.SYS and slambo.cfg
 // (plays not logged, level 10 to play).
-void MakeGameFolder(const std::string& folder) {
+// The game's folder; its drop file beside it, or in `nodeFolder` (a BBS's
+// node folder, as on a board) when one is named.
+void MakeGameFolder(const std::string& folder, const std::string& nodeFolder = "") {
   MakeDirectory(folder);
   for (const char* name : {"SLAMBO.ANS", "SLAMBO.ASC", "INSTRUCT.ANS", "INSTRUCT.ASC"}) {
     WriteWholeFile(folder + "/" + name, ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/" + name));
   }
   WriteWholeFile(folder + "/COMMENT.DAT", ReadWholeFile(std::string(SLAMBO_GAME_FILES_DIR) + "/COMMENT.DAT"));
-  WriteWholeFile(folder + "/slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
+  const std::string dropFile = nodeFolder.empty() ? "DOOR.SYS" : nodeFolder + "/DOOR.SYS";
+  WriteWholeFile(folder + "/slambo.cfg", CrLfJoined({dropFile, "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS",
                                                      "CHAMPS.ASC", "N", "0", "10", "Y"}));
-  WriteWholeFile(folder + "/DOOR.SYS", FixtureBytes("core/DOOR.SYS"));
+  if (!nodeFolder.empty() && !IsDirectory(nodeFolder)) MakeDirectory(nodeFolder);
+  WriteWholeFile(nodeFolder.empty() ? folder + "/DOOR.SYS" : dropFile, FixtureBytes("core/DOOR.SYS"));
 }
 
 struct Setup {
@@ -228,6 +232,7 @@ struct Setup {
   std::string title;
   std::string game;   // the game's folder
   std::string board;  // the game's folder on a board of many players
+  std::string emptyBoard;  // the same with no players, laid out as the board
   std::string test;   // the test door's folder
   explicit Setup(int players) {
     title = ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/SLAMBO.ANS");
@@ -240,9 +245,13 @@ struct Setup {
     WriteWholeFile(test + "/slambo.cfg", CrLfJoined({"DOOR.SYS", "Harbor BBS", "Jane", "Doe"}));
     // Players who have played (a player file each) and as many
     // configuration files of other nodes and doors beside the game's.
+    // On a board the drop file is in the BBS's node folder, not the door's.
     board = scratch.path() + "/board";
-    MakeGameFolder(board);
+    MakeGameFolder(board, scratch.path() + "/node1");
     MakeDirectory(board + "/USERS");
+    emptyBoard = scratch.path() + "/empty-board";
+    MakeGameFolder(emptyBoard, scratch.path() + "/node2");
+    MakeDirectory(emptyBoard + "/USERS");
     const std::string config = ReadWholeFile(board + "/slambo.cfg");
     for (int i = 0; i < players; ++i) {
       char key[16];
@@ -254,6 +263,8 @@ struct Setup {
     timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
     utimensat(AT_FDCWD, board.c_str(), then, 0);
     utimensat(AT_FDCWD, (board + "/USERS").c_str(), then, 0);
+    utimensat(AT_FDCWD, emptyBoard.c_str(), then, 0);
+    utimensat(AT_FDCWD, (emptyBoard + "/USERS").c_str(), then, 0);
   }
   const std::string& Folder(Door door) const { return door == Door::Test ? test : game; }
 };
@@ -428,10 +439,18 @@ void MeasureBoard(const Setup& setup, int players, int rounds) {
   StartFigures board;
   std::vector<double> titleRatios, cpuRatios;
   Script script = ScriptOf(Door::Game);
+  // A board in use has had calls before this one, seconds apart: they leave
+  // what the door keeps in its folders from one call to the next (a folder
+  // changed less than a second before a start is read by that start).
+  for (int warm = 0; warm < 3; ++warm) {
+    if (warm > 0) sleep(2);
+    TimeStart(setup, Door::Game, setup.board);
+    TimeStart(setup, Door::Game, setup.emptyBoard);
+  }
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < 2; ++k) {
       bool onBoard = (round + k) % 2 == 1;
-      (onBoard ? board : empty).Add(script, TimeStart(setup, Door::Game, onBoard ? setup.board : setup.game));
+      (onBoard ? board : empty).Add(script, TimeStart(setup, Door::Game, onBoard ? setup.board : setup.emptyBoard));
     }
     if (board.title.size() != empty.title.size() || board.title.empty()) continue;
     titleRatios.push_back(board.title.back() / empty.title.back());

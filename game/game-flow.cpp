@@ -87,6 +87,16 @@ void SetUpUsersFolder() {
   if (!IsDirectory(game.usersFolder)) MakeDirectory(game.usersFolder);
 }
 
+// The game's own folders keep a list of their names in other letter cases
+// (see KeepNameListIn), so that a start looks up a new player's files and a
+// missing champion without reading a folder of many players or files. The
+// drop file's folder is the BBS's: it keeps none, even as the game's own.
+void KeepNameLists() {
+  if (!caller.dropFileLine.empty()) NeverKeepNameListIn(FolderOf(DropFileOnDisk(caller.dropFileLine)));
+  KeepNameListIn(".");
+  KeepNameListIn(game.usersFolder);
+}
+
 // The title screen and its prompt; "E" leaves.
 void ShowTitle() {
   ClearScreen();
@@ -165,6 +175,7 @@ void AskAboutMusic() {
   DetectAnsi();
   ReadGameSettings();
   SetUpUsersFolder();
+  KeepNameLists();
   CheckEligibility();
   if (!game.logPlays.empty() && UpperCase(game.logPlays.substr(0, 1)) == "Y") LogPlay();
   LoadChampion();

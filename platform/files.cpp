@@ -23,6 +23,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -190,6 +192,37 @@ std::unordered_map<std::string, FolderListing>& FolderListings() {
   return listings;
 }
 
+// A folder by its device and inode.
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+// The folders the door owns, where a name list is kept, and those it must
+// never write to (the BBS's).
+struct NameListFolders {
+  std::vector<FolderId> kept;
+  std::vector<FolderId> never;
+};
+
+NameListFolders& NameListRules() {
+  static NameListFolders rules;
+  return rules;
+}
+
+bool Contains(const std::vector<FolderId>& ids, FolderId id) {
+  for (const FolderId& known : ids) {
+    if (known == id) return true;
+  }
+  return false;
+}
+
+bool KeepsNameList(const struct stat& info) {
+  FolderId id{info.st_dev, info.st_ino};
+  return Contains(NameListRules().kept, id) && !Contains(NameListRules().never, id);
+}
+
 bool HasLowerCase(std::string_view name) {
   for (char c : name) {
     if (c >= 'a' && c <= 'z') return true;
@@ -215,17 +248,136 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 // its listing.
 bool MayChangeUnseen(const timespec& changed, const timespec& read) { return changed.tv_sec + 1 >= read.tv_sec; }
 
+// The name list's header: its mark, then the folder's device, inode, change
+// times (st_mtim, st_ctim) as they were before the reading, the number of
+// names and a checksum of the lines that follow.
+constexpr std::string_view kNameListMark = "VANTOR NAME LIST 1";
+// A list longer than this is no list the door wrote.
+constexpr off_t kNameListLimit = off_t(4) << 20;
+
+// FNV-1a over the names' lines: a list cut short or written over half-way
+// by another node does not add up.
+uint64_t NameListChecksum(std::string_view bytes) {
+  uint64_t sum = 14695981039346656037ull;
+  for (char c : bytes) {
+    sum ^= static_cast<unsigned char>(c);
+    sum *= 1099511628211ull;
+  }
+  return sum;
+}
+
+std::string NameListHeader(const struct stat& info, size_t count, uint64_t checksum) {
+  char header[256];
+  std::snprintf(header, sizeof header, "%s\n%ju %ju %jd %ld %jd %ld %zu %ju\n", kNameListMark.data(),
+                uintmax_t(info.st_dev), uintmax_t(info.st_ino), intmax_t(info.st_mtim.tv_sec),
+                info.st_mtim.tv_nsec, intmax_t(info.st_ctim.tv_sec), info.st_ctim.tv_nsec, count,
+                uintmax_t(checksum));
+  return header;
+}
+
+// A name a folder can hold: no separator, no NUL or line end, not . or ..
+bool PlausibleEntryName(std::string_view name) {
+  if (name.empty() || name.size() > NAME_MAX || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\0' || c == '\n' || c == '\r') return false;
+  }
+  return true;
+}
+
+// The names the list in `folder` holds when it was written for the folder
+// as it is now (`info`); nullopt when it is missing, stale, cut short or not
+// one the door wrote. Then the folder is read instead.
+std::optional<std::vector<std::string>> ReadNameList(const std::string& folder, const struct stat& info) {
+  const std::string path = folder + "/" + std::string(kNameListFile);
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  Descriptor file(fd);
+  struct stat own {};
+  if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode) || own.st_size > kNameListLimit) return std::nullopt;
+  std::string bytes;
+  try {
+    bytes = ReadAllFrom(fd, path);
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+  size_t markEnd = bytes.find('\n');
+  if (markEnd == std::string::npos || std::string_view(bytes).substr(0, markEnd) != kNameListMark) {
+    return std::nullopt;
+  }
+  size_t headerEnd = bytes.find('\n', markEnd + 1);
+  if (headerEnd == std::string::npos) return std::nullopt;
+  std::string_view body = std::string_view(bytes).substr(headerEnd + 1);
+  size_t count = 0;
+  for (char c : body) count += c == '\n';
+  if (!body.empty() && body.back() != '\n') return std::nullopt;
+  if (bytes.substr(0, headerEnd + 1) != NameListHeader(info, count, NameListChecksum(body))) return std::nullopt;
+  std::vector<std::string> names;
+  for (size_t at = 0; at < body.size();) {
+    size_t end = body.find('\n', at);
+    std::string_view name = body.substr(at, end - at);
+    if (!PlausibleEntryName(name) || !HasLowerCase(name)) return std::nullopt;
+    names.emplace_back(name);
+    at = end + 1;
+  }
+  return names;
+}
+
+// Writes the list of a folder read as `info`, in place: a rename would
+// change the folder's own change time, which the list records. A list half
+// written (a failure, another node writing at once) does not add up and is
+// ignored by its readers. Best effort: a folder the door may not write to
+// keeps no list, and is read instead.
+void WriteNameList(const std::string& folder, const struct stat& info, const std::vector<std::string>& names) {
+  std::string body;
+  for (const std::string& name : names) {
+    if (!PlausibleEntryName(name)) return;
+    body += name;
+    body += '\n';
+  }
+  const std::string contents = NameListHeader(info, names.size(), NameListChecksum(body)) + body;
+  const std::string path = folder + "/" + std::string(kNameListFile);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  Descriptor file(fd);
+  struct stat own {};
+  if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return;  // another node is writing it
+  size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t written = pwrite(fd, contents.data() + done, contents.size() - done, off_t(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += size_t(written);
+  }
+  int ignored = ftruncate(fd, off_t(contents.size()));
+  (void)ignored;
+}
+
 // The listing of `key`, read anew unless the one kept is still true to the
-// folder whose stat is `info`; nullptr when the folder cannot be read.
+// folder whose stat is `info`; nullptr when the folder cannot be read. In a
+// folder the door owns, the name list kept there stands in for the reading
+// while the folder is as the list says, and is written after a reading of a
+// folder that had been still.
 const FolderListing* ListingOf(const std::string& key, const struct stat& info) {
   FolderListing& listing = FolderListings()[key];
   if (listing.current && listing.device == info.st_dev && listing.inode == info.st_ino &&
       SameTime(listing.changed, info.st_mtim)) {
     return &listing;
   }
+  listing = FolderListing{};
+  const bool keepsList = KeepsNameList(info);
+  if (keepsList) {
+    if (std::optional<std::vector<std::string>> names = ReadNameList(key, info)) {
+      listing.names = std::move(*names);
+      listing.device = info.st_dev;
+      listing.inode = info.st_ino;
+      listing.changed = info.st_mtim;
+      listing.current = true;
+      return &listing;
+    }
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  listing = FolderListing{};
   DIR* dir = opendir(key.c_str());
   if (dir == nullptr) return nullptr;
   while (dirent* entry = readdir(dir)) {
@@ -236,7 +388,18 @@ const FolderListing* ListingOf(const std::string& key, const struct stat& info) 
   listing.inode = info.st_ino;
   listing.changed = info.st_mtim;
   listing.current = !MayChangeUnseen(info.st_mtim, now);
+  if (keepsList && listing.current) WriteNameList(key, info, listing.names);
   return &listing;
+}
+
+// The first in byte order of the listing's names that match `name`
+// ignoring case; "" when none does.
+std::string FirstMatch(const FolderListing& listing, const std::string& name) {
+  std::string best;
+  for (const std::string& candidate : listing.names) {
+    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  return best;
 }
 
 // The entry of `directory` ("" for the working directory, whose stat is
@@ -246,7 +409,8 @@ const FolderListing* ListingOf(const std::string& key, const struct stat& info) 
 // one and found without reading the folder. Otherwise the folder is read,
 // once in a run: its listing is kept while its change time shows that
 // nothing was added, removed or renamed in it since, so a board of many
-// players costs one reading of USERS however many names are looked up there.
+// players costs one reading of USERS however many names are looked up there;
+// in a folder that keeps a name list, none while the list is true to it.
 std::string FindIgnoringCase(const std::string& directory, const std::string& name, const struct stat& info) {
   const std::string key = directory.empty() ? "." : directory;
   std::string capitals = name;
@@ -254,11 +418,7 @@ std::string FindIgnoringCase(const std::string& directory, const std::string& na
   if (capitals != name && EntryExists(key + "/" + capitals)) return capitals;
   const FolderListing* listing = ListingOf(key, info);
   if (listing == nullptr) return "";
-  std::string best;
-  for (const std::string& candidate : listing->names) {
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  }
-  return best;
+  return FirstMatch(*listing, name);
 }
 
 // The directory part of `path` ("." when it has none) and its last name.
@@ -294,6 +454,26 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+// Known by device and inode, so any spelling of the folder's path counts.
+void KeepNameListIn(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    NameListRules().kept.push_back({info.st_dev, info.st_ino});
+  }
+}
+
+void NeverKeepNameListIn(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    NameListRules().never.push_back({info.st_dev, info.st_ino});
+  }
+}
+
+void ForgetFolderListings() {
+  FolderListings().clear();
+  NameListRules() = NameListFolders{};
+}
 
 // "\" as separator, a drive letter dropped, then the name as spelled; on a
 // miss, the last name matched ignoring case in its folder as spelled, and

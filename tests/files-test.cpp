@@ -132,6 +132,137 @@ TEST_F(FilesTest, ResolvePathSeesAFolderAsItIsNow) {
   }
 }
 
+// A new run of the door in a folder it owns.
+std::string ResolveInOwnFolder(const std::string& folder, const std::string& name) {
+  ForgetFolderListings();
+  KeepNameListIn(folder);
+  return ResolvePath(folder + "/" + name);
+}
+
+// Two runs that leave the folder's name list true to the folder: the first
+// makes the list file (which changes the folder), the second fills it in.
+void WriteNameListOf(const std::string& folder) {
+  SetFolderAge(folder, 3600);
+  ResolveInOwnFolder(folder, "NOTHERE.DAT");
+  SetFolderAge(folder, 3600);
+  ResolveInOwnFolder(folder, "NOTHERE.DAT");
+}
+
+std::string NameListPath(const std::string& folder) { return folder + "/" + std::string(kNameListFile); }
+
+struct NameListCase {
+  int line;
+  const char* rule;
+  std::function<void(const std::string& folder)> before;  // the folder holds P0001.USR and Other.dat
+  std::string name;                                       // then looked up by a new run
+  std::string resolved;
+};
+
+// A miss in a folder of many players is answered from the folder's name
+// list; whatever state the list is in, the file there is found, and a
+// sysop's marker in another letter case still counts.
+TEST_F(FilesTest, ResolvePathInAFolderWithANameList) {
+  auto addMarker = [](const std::string& folder) { WriteWholeFile(folder + "/JoeCalle.No", ""); };
+  const NameListCase cases[] = {
+      {__LINE__, "no list yet", [](const std::string&) {}, "OTHER.DAT", "Other.dat"},
+      {__LINE__, "a list true to the folder", [](const std::string& f) { WriteNameListOf(f); }, "OTHER.DAT",
+       "Other.dat"},
+      {__LINE__, "a list true to the folder, a name not there", [](const std::string& f) { WriteNameListOf(f); },
+       "JOECALLE.NO", "JOECALLE.NO"},
+      {__LINE__, "stale: the sysop added JoeCalle.No since",
+       [&](const std::string& f) {
+         WriteNameListOf(f);
+         addMarker(f);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "stale: added, and the folder's mtime put back (a copy keeping times)",
+       [&](const std::string& f) {
+         WriteNameListOf(f);
+         struct stat info {};
+         stat(f.c_str(), &info);
+         addMarker(f);
+         timespec times[2] = {info.st_mtim, info.st_mtim};
+         utimensat(AT_FDCWD, f.c_str(), times, 0);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "torn: the list cut short before its last name",
+       [&](const std::string& f) {
+         addMarker(f);
+         RemoveFile(f + "/Other.dat");
+         WriteNameListOf(f);
+         std::string list = ReadWholeFile(NameListPath(f));
+         ASSERT_NE(list.find("JoeCalle.No\n"), std::string::npos);
+         ASSERT_EQ(truncate(NameListPath(f).c_str(), off_t(list.size() - 12)), 0);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "hostile: bytes that are no list",
+       [&](const std::string& f) {
+         addMarker(f);
+         WriteWholeFile(NameListPath(f), std::string("VANTOR NAME LIST 1\n\0\xff../x\n", 30));
+         SetFolderAge(f, 3600);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "hostile: a FIFO by the list's name",
+       [&](const std::string& f) {
+         addMarker(f);
+         ASSERT_EQ(mkfifo(NameListPath(f).c_str(), 0600), 0);
+         SetFolderAge(f, 3600);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "hostile: a link to the list of another folder",
+       [&](const std::string& f) {
+         MakeDirectory(f + "-other");
+         WriteNameListOf(f + "-other");
+         addMarker(f);
+         ASSERT_EQ(symlink(NameListPath(f + "-other").c_str(), NameListPath(f).c_str()), 0);
+         SetFolderAge(f, 3600);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "hostile: a folder by the list's name",
+       [&](const std::string& f) {
+         addMarker(f);
+         MakeDirectory(NameListPath(f));
+         SetFolderAge(f, 3600);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+      {__LINE__, "a folder the door may not write to",
+       [&](const std::string& f) {
+         addMarker(f);
+         SetFolderAge(f, 3600);
+         chmod(f.c_str(), 0555);
+       },
+       "JOECALLE.NO", "JoeCalle.No"},
+  };
+  int folderNumber = 0;
+  for (const NameListCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    const std::string folder = scratch.path() + "/Users" + std::to_string(folderNumber++);
+    MakeDirectory(folder);
+    WriteWholeFile(folder + "/P0001.USR", "");
+    WriteWholeFile(folder + "/Other.dat", "");
+    row.before(folder);
+    EXPECT_EQ(ResolveInOwnFolder(folder, row.name), folder + "/" + row.resolved);
+    chmod(folder.c_str(), 0755);
+  }
+}
+
+// The BBS's folder (the drop file's) never gets a list, even when it is the
+// door's own folder too.
+TEST_F(FilesTest, NoNameListInTheBbsFolder) {
+  scratch.Write("Node1/Door.sys", "");
+  const std::string folder = scratch.path() + "/Node1";
+  for (int run = 0; run < 2; ++run) {
+    SetFolderAge(folder, 3600);
+    ForgetFolderListings();
+    NeverKeepNameListIn(folder);
+    KeepNameListIn(folder);
+    EXPECT_EQ(ResolvePath(folder + "/DOOR.SYS"), folder + "/Door.sys");
+  }
+  EXPECT_FALSE(PathExists(NameListPath(folder)));
+  WriteNameListOf(scratch.path());
+  EXPECT_TRUE(PathExists(NameListPath(scratch.path())));
+}
+
 struct SplitCase {
   int line;
   const char* rule;

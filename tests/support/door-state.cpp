@@ -14,6 +14,7 @@ using namespace vantor;
 void ResetDoorState() {
   UseTestClock(2026, 12, 21, 10 * 3600.0);
   ResetFrameworkForTest();
+  ForgetFolderListings();
   KeyboardUseInjectedSysop(true);  // the tests' injected keys are the sysop's
   ResetTopTenState();
   ResetGameSettings();

@@ -42,6 +42,13 @@ void UseSystemLog(bool on);
 void ResetSysopLines();
 
 // ---------------------------------------------------------------------------
+// files.cpp: what a run remembers of folders
+
+// Tests: forgets the folders read and the folders named to KeepNameListIn
+// and NeverKeepNameListIn, as a new run of the door would.
+void ForgetFolderListings();
+
+// ---------------------------------------------------------------------------
 // clock.cpp: the test clock
 
 // Test clock: set to a date and a time of day; it moves only when told or

@@ -210,6 +210,18 @@ bool TestClockActive();
 // directory's entries ignoring letter case. A name that matches nothing comes
 // back with the components that did match resolved and the rest as spelled.
 std::string ResolvePath(std::string_view name);
+// A folder the door owns (its own folder, USERS/) keeps the list of its
+// names that hold a small letter in the file kNameListFile, so that a name
+// the door spells in capitals and does not find costs the folder's stat and
+// that small file, not a reading of the whole folder. The list is trusted
+// only while the folder's device, inode and change times are those it
+// records; a list missing, stale, cut short or not in its form is ignored
+// and the folder read (and the list written anew, where the door may).
+void KeepNameListIn(const std::string& folder);
+// A folder the door must never write to (the BBS's, holding the drop file):
+// no list is kept there even when it is also named to KeepNameListIn.
+void NeverKeepNameListIn(const std::string& folder);
+inline constexpr std::string_view kNameListFile = "NAMECASE.LST";
 bool PathExists(const std::string& path);         // file or directory
 // True when this user may write the file or directory (set-up check).
 bool PathWritable(const std::string& path);
