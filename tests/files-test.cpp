@@ -198,7 +198,8 @@ TEST_F(FilesTest, ResolvePathInAFolderWithANameList) {
       {__LINE__, "hostile: bytes that are no list",
        [&](const std::string& f) {
          addMarker(f);
-         WriteWholeFile(NameListPath(f), std::string("VANTOR NAME LIST 1\n\0\xff../x\n", 30));
+         const char bytes[] = "VANTOR NAME LIST 1\n\0\xff../x\n";
+         WriteWholeFile(NameListPath(f), std::string(bytes, sizeof bytes - 1));
          SetFolderAge(f, 3600);
        },
        "JOECALLE.NO", "JoeCalle.No"},
