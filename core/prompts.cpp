@@ -9,6 +9,7 @@
 // character 0 behind it) and through the console's ANSI interpreter to the
 // local screen; the other lines are shown with ShowText and its markup.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,14 +90,14 @@ void ShowPages(const std::vector<std::string>& lines, int pauseAtEnd) {
 
 // ShowFile's steps, inside the core's trap.
 void RunShowFile(std::string_view fileName, int pauseAtEnd) {
-  const std::string path = ResolvePath(Trim(fileName));
-  if (!PathExists(path)) {
+  std::optional<std::vector<std::string>> lines = ReadTextLinesIfPresent(ResolvePath(Trim(fileName)), kNoLineLimit);
+  if (!lines) {
     NewLines(1);
     ShowText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
     WaitSeconds(2);
     return;
   }
-  ShowPages(ReadTextLines(path, kNoLineLimit), pauseAtEnd);
+  ShowPages(*lines, pauseAtEnd);
 }
 
 }  // namespace

@@ -110,11 +110,12 @@ void SetLocal() {
 void ReadCallInfoBbs() {
   caller.dropFileKind = DropFileKind::CallInfoBbs;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(DropFileOnDisk(path)) < kCallInfoMinimumBytes) {
+  int64_t length = 0;
+  std::vector<std::string> lines = ReadDropFileLines(path, length);
+  if (length < kCallInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }
-  std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kCallInfoLines, path);
 
   ReadLineFields(lines, kCallInfoLayout, path);

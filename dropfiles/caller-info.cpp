@@ -150,7 +150,14 @@ std::string DropFileOnDisk(std::string_view path) {
 // The lines of the file the path names, found ignoring letter case: kept
 // whole for the write-back, each cut to kTextLineLimit for the fields.
 std::vector<std::string> ReadDropFileLines(const std::string& path) {
-  std::vector<std::string> lines = ReadTextLines(DropFileOnDisk(path), kNoLineLimit);
+  int64_t length = 0;
+  return ReadDropFileLines(path, length);
+}
+
+std::vector<std::string> ReadDropFileLines(const std::string& path, int64_t& length) {
+  const std::string contents = ReadWholeFile(DropFileOnDisk(path));
+  length = int64_t(contents.size());
+  std::vector<std::string> lines = SplitTextLines(contents, kNoLineLimit);
   const std::string key = NameKey(path);
   LinesAsRead* file = FileAsRead(key);
   if (file == nullptr) file = &filesAsRead.emplace_back();

@@ -108,9 +108,9 @@ std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
 void ReadDoorSys() {
   caller.dropFileKind = DropFileKind::DoorSys;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(DropFileOnDisk(path)) < kDoorSysMinimumBytes) EndWithReadError(path, 3, kShortDropFileReason);
-
-  std::vector<std::string> lines = ReadDropFileLines(path);
+  int64_t length = 0;
+  std::vector<std::string> lines = ReadDropFileLines(path, length);
+  if (length < kDoorSysMinimumBytes) EndWithReadError(path, 3, kShortDropFileReason);
   RequireLines(lines, kDoorSysLines, path);
   lines.resize(kDoorSysLines);
   for (std::string& line : lines) line = Trim(line);

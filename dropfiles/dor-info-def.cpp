@@ -54,11 +54,12 @@ int16_t NodeFromFileName(const std::string& path) {
 void ReadDorInfoDef() {
   caller.dropFileKind = DropFileKind::DorInfoDef;
   const std::string& path = caller.dropFilePath;
-  if (FileLength(DropFileOnDisk(path)) < kDorInfoMinimumBytes) {
+  int64_t length = 0;
+  std::vector<std::string> lines = ReadDropFileLines(path, length);
+  if (length < kDorInfoMinimumBytes) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }
-  std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kDorInfoLines, path);
 
   caller.systemName = lines[0];

@@ -207,6 +207,9 @@ std::string DropFileOnDisk(std::string_view path);
 // that the drop-file path names, whatever its letter case. Each line is kept
 // whole for the write-back; the fields get at most kTextLineLimit bytes of it.
 std::vector<std::string> ReadDropFileLines(const std::string& path);
+// The same, and the file's length in bytes in `length` (one reading of the
+// file serves a kind's check of its least length and its fields).
+std::vector<std::string> ReadDropFileLines(const std::string& path, int64_t& length);
 // Writes lines, each ended by CR LF, to the file the path names (the file
 // that was read, when it exists under another letter case). A line that no
 // field could hold as read (too long, a number out of range that the door
