@@ -25,7 +25,6 @@ void ResetEvents() { events = EventState{}; }
 
 namespace {
 
-constexpr double kTickSeconds = 30;
 constexpr double kNoEventSeconds = 1e9;
 
 // The key handlers that take an argument.

@@ -45,7 +45,7 @@ constexpr IdleWindow kPortResetWindows[] = {{50, 55}, {110, 115}};
 // The longest single wait: a bound against anything unforeseen (a clock
 // step), not a poll interval; as long as the tick, so that it never adds a
 // wake-up of its own.
-constexpr double kLongestWaitSeconds = 30.0;
+constexpr double kLongestWaitSeconds = kTickSeconds;
 // Inside a port-reset window the door looks again every second.
 constexpr double kResetWindowStepSeconds = 1.0;
 // While a lone Esc of the sysop's keyboard waits for the rest of its sequence.

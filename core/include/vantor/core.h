@@ -254,6 +254,8 @@ void ArmCarrierEvent(bool on);
 void ServiceEvents();
 // Seconds until the next timed event (tick), for bounded waits.
 double SecondsUntilNextEvent();
+// The timer event's period: the status line and the time limit every 30 s.
+constexpr double kTickSeconds = 30;
 // Sends to the caller (remote calls only) and serves events after the send.
 void SendToCaller(std::string_view bytes);
 
