@@ -31,32 +31,6 @@ namespace vantor {
 
 namespace {
 
-struct KindFacts {
-  DropFileKind kind;
-  const char* name;
-  int64_t minimumBytes;  // below this the reader ends the door ("Error reading")
-};
-
-constexpr KindFacts kKindFacts[] = {
-    {DropFileKind::DoorSys, "DOOR.SYS", kShortDropFileBytes},
-    {DropFileKind::Door32Sys, "DOOR32.SYS", 0},
-    {DropFileKind::PcboardSys, "PCBOARD.SYS", kPcboardSysBytes},
-    {DropFileKind::UsersSys, "USERS.SYS", 0},
-    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", kShortDropFileBytes},
-    {DropFileKind::ChainTxt, "CHAIN.TXT", 0},
-    {DropFileKind::DorInfoDef, "DORINFOx.DEF", kShortDropFileBytes},
-    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", 0},
-    {DropFileKind::UserinfoDat, "USERINFO.DAT", 0},
-};
-
-// The facts of a kind; nullptr for None.
-const KindFacts* FactsOf(DropFileKind kind) {
-  for (const KindFacts& facts : kKindFacts) {
-    if (facts.kind == kind) return &facts;
-  }
-  return nullptr;
-}
-
 // The widest line a report takes: a terminal of 80 columns.
 constexpr size_t kReportColumns = 80;
 // Where the text of every report line starts, after "PROBLEM  ".
@@ -250,23 +224,20 @@ bool CheckConfiguration() {
                       "; run the check in the door folder for a relative path");
     return false;
   }
-  if (lines.size() < 4) {
+  if (lines.size() < kFrameworkConfigLines) {
     ReportProblem("configuration file " + door.configFilePath + ": " + std::to_string(lines.size()) +
-                      " lines, 4 needed",
+                      " lines, " + std::to_string(kFrameworkConfigLines) + " needed",
                   "lines 1-4 are the drop file, the BBS name and the sysop's first and last name");
     return false;
   }
-  std::vector<std::string> rest(lines.begin() + 4, lines.end());
+  std::vector<std::string> rest(lines.begin() + kFrameworkConfigLines, lines.end());
   if (SettingFieldCount(rest) < static_cast<size_t>(std::max(door.settingFieldCount, 0))) {
     ReportProblem("configuration file " + door.configFilePath + ": the door's settings after line 4 "
                       "are missing or short",
                   door.settingsText);
     return false;
   }
-  if (caller.dropFileOrigin.empty()) {
-    caller.dropFileLine = Trim(lines[0]);
-    caller.dropFileOrigin = "configuration line 1";
-  }
+  TakeDropFileLine(lines);
   ReportOk("configuration file " + door.configFilePath + ": BBS " + Trim(lines[1]) + ", sysop " +
            Trim(lines[2]) + " " + Trim(lines[3]));
   CheckSettings(rest);
@@ -295,7 +266,7 @@ void CheckCallerCharset() {
 
 // The line the caller would be on.
 void CheckCallerLine() {
-  if (caller.connectSpeed == "LOCAL" || caller.comPort == 0) {
+  if (CallerIsLocal()) {
     ReportOk("caller's line: none (a local call, played at the sysop's terminal)");
     return;
   }
@@ -321,7 +292,7 @@ void CheckCallerLine() {
 // and never the caller's own line.
 void CheckSysopTerminal() {
   const std::string name = ConsoleNamed();
-  const bool local = caller.connectSpeed == "LOCAL" || caller.comPort == 0;
+  const bool local = CallerIsLocal();
   if (name.empty() || name == "none") {
     const std::string which = name.empty() ? "VANTOR_CONSOLE unset" : "VANTOR_CONSOLE=none";
     if (local) {
@@ -363,10 +334,10 @@ void CheckSysopTerminal() {
 // and terminal it asks for.
 void CheckDropFile() {
   const std::string shown = PathForSysop(caller.dropFileLine);
-  caller.dropFilePath = UpperCase(caller.dropFileLine);
-  DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
-  const KindFacts* facts = FactsOf(kind);
-  if (facts == nullptr) {
+  const DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
+  const std::string kindName(DropFileKindName(kind));
+  const int64_t minimumBytes = DropFileMinimumBytes(kind);
+  if (kind == DropFileKind::None) {
     ReportProblem("drop file " + shown + ": no known kind",
                   "the name must end in DOOR.SYS, DOOR32.SYS, PCBOARD.SYS, USERS.SYS, CALLINFO.BBS, "
                   "CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold DORINFO");
@@ -374,20 +345,20 @@ void CheckDropFile() {
   }
   const std::string resolved = DropFileOnDisk(caller.dropFilePath);
   if (!PathExists(resolved)) {
-    ReportProblem("drop file " + shown + ", a " + facts->name + ": No such file or directory",
+    ReportProblem("drop file " + shown + ", a " + kindName + ": No such file or directory",
                   "the BBS writes it while a caller is in the door: name the path it writes for "
                   "this node on " + caller.dropFileOrigin + ", or check with one left from a call");
     return;
   }
   // The file is there, so no caller is missing: it is cut short, or the BBS
   // writes another kind under this name.
-  const std::string mend = std::string("the file is there but is no whole ") + facts->name +
-                           ": set the BBS to write a " + facts->name + " for this door, or name "
+  const std::string mend = std::string("the file is there but is no whole ") + kindName +
+                           ": set the BBS to write a " + kindName + " for this door, or name "
                            "the file it writes (its name gives the kind)";
   try {
-    if (FileLength(resolved) < facts->minimumBytes) {
-      ReportProblem("drop file " + shown + ", a " + facts->name + ": shorter than " +
-                        std::to_string(facts->minimumBytes) + " bytes, so it describes no caller",
+    if (FileLength(resolved) < minimumBytes) {
+      ReportProblem("drop file " + shown + ", a " + kindName + ": shorter than " +
+                        std::to_string(minimumBytes) + " bytes, so it describes no caller",
                     mend);
       return;
     }
@@ -395,12 +366,12 @@ void CheckDropFile() {
   } catch (const RunTimeError& error) {
     const std::string where = error.fileLine > 0 ? "line " + std::to_string(error.fileLine) + ": " : "";
     ReportProblem("drop file " + PathForSysop(error.path.empty() ? caller.dropFilePath : error.path) +
-                      ", a " + facts->name + ": " + where + (error.path.empty() ? error.what() : error.reason),
+                      ", a " + kindName + ": " + where + (error.path.empty() ? error.what() : error.reason),
                   mend);
     return;
   }
-  const bool local = caller.connectSpeed == "LOCAL";
-  ReportOk("drop file " + shown + ", a " + facts->name + ": caller " + caller.userName + ", level " +
+  const bool local = CallerIsLocal();
+  ReportOk("drop file " + shown + ", a " + kindName + ": caller " + caller.userName + ", level " +
            std::to_string(caller.securityLevel) + ", " + std::to_string(caller.timeLeft) +
            " minutes left, " +
            (local ? std::string("a local call") : "COM" + std::to_string(caller.comPort) + " at " +

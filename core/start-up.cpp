@@ -41,7 +41,6 @@ void ResetDoorSettings() { door = DoorSettings{}; }
 namespace {
 
 constexpr int kLowestSystemMajor = 3;
-constexpr int kFrameworkConfigLines = 4;
 
 // Flow kind 2: RTS/CTS hardware handshake; speed 0 keeps the BBS's settings.
 constexpr int kDataBits = 8;
@@ -141,11 +140,7 @@ void ReadConfiguration() {
                      std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "
                      "sysop's first and last name)");
   }
-  if (caller.dropFileOrigin.empty()) {  // else --dropfile stands in for line 1
-    caller.dropFileLine = Trim(lines[0]);
-    caller.dropFileOrigin = "configuration line 1";
-  }
-  caller.dropFilePath = UpperCase(caller.dropFileLine);
+  TakeDropFileLine(lines);
   door.bbsName = Trim(lines[1]);
   door.sysopFullName = Trim(lines[2]) + " " + Trim(lines[3]);
   door.configRest.assign(lines.begin() + kFrameworkConfigLines, lines.end());
@@ -302,7 +297,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     ArmDropFileTraps();
     ReadDropFile(kind);
 
-    caller.isLocal = caller.connectSpeed == "LOCAL" ? 1 : 0;
+    caller.isLocal = CallerIsLocal() ? 1 : 0;
     bool remote = caller.isLocal == 0;
     int linePort = remote ? caller.comPort : 0;
     RouteSysopLines(linePort, commandLine.localConsole);
@@ -465,6 +460,15 @@ std::string DoorFilesMissingText() {
   }
   return text + ": start the door in its folder" +
          (door.setUpProgram.empty() ? "" : " (" + door.setUpProgram + " makes one)");
+}
+
+// Line 1 names the drop file unless --dropfile stands in for it.
+void TakeDropFileLine(const std::vector<std::string>& lines) {
+  if (caller.dropFileOrigin.empty()) {
+    caller.dropFileLine = Trim(lines[0]);
+    caller.dropFileOrigin = "configuration line 1";
+  }
+  caller.dropFilePath = UpperCase(caller.dropFileLine);
 }
 
 // Kept for messages; a name given twice keeps its first origin.

@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kCallInfoLines = 30;
 constexpr size_t kCallInfoAllLines = 36;
-constexpr int64_t kCallInfoMinimumBytes = kShortDropFileBytes;
 constexpr size_t kMnpLine = 33;
 
 // Lines 2 (speed code), 11 (call time), 18 (date), 28 (local), 29 (port)
@@ -112,7 +111,7 @@ void ReadCallInfoBbs() {
   const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
-  if (length < kCallInfoMinimumBytes) {
+  if (length < DropFileMinimumBytes(DropFileKind::CallInfoBbs)) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }

@@ -18,7 +18,6 @@ namespace vantor {
 namespace {
 
 constexpr size_t kDoorSysLines = 52;
-constexpr int64_t kDoorSysMinimumBytes = kShortDropFileBytes;
 
 // Lines with a member of their own; lines 1-3, 6-9, 17, 19 (read), 20, 24,
 // 26 (the sysop test), 38 and 44 (the logon minute) also have rules below.
@@ -110,7 +109,7 @@ void ReadDoorSys() {
   const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
-  if (length < kDoorSysMinimumBytes) EndWithReadError(path, 3, kShortDropFileReason);
+  if (length < DropFileMinimumBytes(DropFileKind::DoorSys)) EndWithReadError(path, 3, kShortDropFileReason);
   RequireLines(lines, kDoorSysLines, path);
   lines.resize(kDoorSysLines);
   for (std::string& line : lines) line = Trim(line);

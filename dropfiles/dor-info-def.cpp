@@ -15,7 +15,6 @@ namespace vantor {
 namespace {
 
 constexpr size_t kDorInfoLines = 12;
-constexpr int64_t kDorInfoMinimumBytes = kShortDropFileBytes;
 constexpr size_t kNodeDigitWindow = 12;  // the x is the 8th of the last 12 characters
 constexpr size_t kNodeDigitIndex = 7;
 
@@ -56,7 +55,7 @@ void ReadDorInfoDef() {
   const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
-  if (length < kDorInfoMinimumBytes) {
+  if (length < DropFileMinimumBytes(DropFileKind::DorInfoDef)) {
     ScreenSetColor(12, 0);  // light red
     EndWithReadError(path, 3, kShortDropFileReason);
   }

@@ -82,22 +82,28 @@ void WriteRecordOnly(const WriteBackInfo&) {
   write();
 }
 
+// A kind's name for the sysop, the size below which its reader ends the
+// door ("Error reading"; 0: no such size), its reader and its writer.
 struct KindProcedures {
   DropFileKind kind;
+  std::string_view name;
+  int64_t minimumBytes;
   void (*read)();
   void (*write)(const WriteBackInfo& info);
 };
 
 constexpr KindProcedures kKindProcedures[] = {
-    {DropFileKind::PcboardSys, ReadPcboardSys, WritePcboardSys},
-    {DropFileKind::UsersSys, ReadUsersSys, WriteUsersSys},
-    {DropFileKind::DoorSys, ReadDoorSys, WriteRecordOnly<WriteDoorSys>},
-    {DropFileKind::CallInfoBbs, ReadCallInfoBbs, WriteRecordOnly<WriteCallInfoBbs>},
-    {DropFileKind::ChainTxt, ReadChainTxt, WriteRecordOnly<WriteChainTxt>},
-    {DropFileKind::DorInfoDef, ReadDorInfoDef, WriteRecordOnly<WriteDorInfoDef>},
-    {DropFileKind::SfdoorsDat, ReadSfdoorsDat, WriteRecordOnly<WriteSfdoorsDat>},
-    {DropFileKind::UserinfoDat, ReadUserinfoWithDoorSys, WriteUserinfoWithDoorSys},
-    {DropFileKind::Door32Sys, ReadDoor32Sys, WriteRecordOnly<WriteDoor32Sys>},
+    {DropFileKind::PcboardSys, "PCBOARD.SYS", kPcboardSysBytes, ReadPcboardSys, WritePcboardSys},
+    {DropFileKind::UsersSys, "USERS.SYS", 0, ReadUsersSys, WriteUsersSys},
+    {DropFileKind::DoorSys, "DOOR.SYS", kShortDropFileBytes, ReadDoorSys, WriteRecordOnly<WriteDoorSys>},
+    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", kShortDropFileBytes, ReadCallInfoBbs,
+     WriteRecordOnly<WriteCallInfoBbs>},
+    {DropFileKind::ChainTxt, "CHAIN.TXT", 0, ReadChainTxt, WriteRecordOnly<WriteChainTxt>},
+    {DropFileKind::DorInfoDef, "DORINFOx.DEF", kShortDropFileBytes, ReadDorInfoDef,
+     WriteRecordOnly<WriteDorInfoDef>},
+    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", 0, ReadSfdoorsDat, WriteRecordOnly<WriteSfdoorsDat>},
+    {DropFileKind::UserinfoDat, "USERINFO.DAT", 0, ReadUserinfoWithDoorSys, WriteUserinfoWithDoorSys},
+    {DropFileKind::Door32Sys, "DOOR32.SYS", 0, ReadDoor32Sys, WriteRecordOnly<WriteDoor32Sys>},
 };
 
 // The traps as armed by StartDoor.
@@ -122,6 +128,21 @@ DropFileKind DropFileKindForPath(std::string_view upperPath) {
   }
   return DropFileKind::None;
 }
+
+// The kind's name from its table row; empty for None.
+std::string_view DropFileKindName(DropFileKind kind) {
+  const KindProcedures* procedures = ProceduresOf(kind);
+  return procedures == nullptr ? std::string_view() : procedures->name;
+}
+
+// The kind's least size from its table row; 0 for None.
+int64_t DropFileMinimumBytes(DropFileKind kind) {
+  const KindProcedures* procedures = ProceduresOf(kind);
+  return procedures == nullptr ? 0 : procedures->minimumBytes;
+}
+
+// The record's own rule: the reader wrote "LOCAL" for a call at the BBS.
+bool CallerIsLocal() { return caller.connectSpeed == "LOCAL"; }
 
 // Arms (or, with nullptr, disarms) the readers' and the writers' traps.
 void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap) {

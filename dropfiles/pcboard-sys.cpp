@@ -248,7 +248,7 @@ std::string CallerLogPath() {
 void ReadPcboardSysRecord(const std::string& path, const std::string& errorText,
                           int errorSeconds, bool pcboardKind) {
   std::string resolved = DropFileOnDisk(path);
-  if (FileLength(resolved) < kPcboardSysBytes) {
+  if (FileLength(resolved) < DropFileMinimumBytes(DropFileKind::PcboardSys)) {
     EndWithReadError(errorText, errorSeconds, "shorter than a PCBOARD.SYS (128 bytes)");
   }
   std::string& record = caller.pcboardSysRecord;

@@ -95,6 +95,14 @@ void ResetDoorSettings();
 // The configuration file's lines; a UTF-8 byte-order mark before line 1 is
 // skipped, as editors write it. Failures are run-time errors.
 std::vector<std::string> ReadConfigurationLines(const std::string& path);
+// Lines 1-4 are the framework's (the drop file, the BBS's name, the sysop's
+// first and last name); the door's own settings follow them.
+constexpr int kFrameworkConfigLines = 4;
+// Configuration line 1 (trimmed) as the drop file's path, unless --dropfile
+// already stands in for it (caller.dropFileOrigin set); then
+// caller.dropFilePath is that path in upper case. `lines` holds at least
+// line 1. Start-up and --check both take the drop file so.
+void TakeDropFileLine(const std::vector<std::string>& lines);
 // Fields of the quoted comma form: a field that begins with a double quote
 // ends at the next one (the rest up to the comma is dropped); others end at
 // the comma or the line end, blanks around removed.

@@ -302,6 +302,17 @@ void WriteDoor32Sys();
 // The reader for a drop-file path (upper case), by its end; None when no
 // kind matches. USERINFO.DAT also reads the DOOR.SYS beside it.
 DropFileKind DropFileKindForPath(std::string_view upperPath);
+// The kind's name as the sysop sets a BBS to write it ("DOOR.SYS",
+// "DORINFOx.DEF"); empty for None.
+std::string_view DropFileKindName(DropFileKind kind);
+// The size below which the kind's reader ends the door ("Error reading"):
+// kShortDropFileBytes for DOOR.SYS, DORINFOx.DEF and CALLINFO.BBS,
+// kPcboardSysBytes for PCBOARD.SYS; 0 for the others and for None.
+int64_t DropFileMinimumBytes(DropFileKind kind);
+// True when the drop file that was read says a local call (its reader
+// wrote "LOCAL" for the connect speed): no caller's line is opened, and
+// only the sysop's terminal can play. Start-up and --check both ask it.
+bool CallerIsLocal();
 // The readers' and the writers' error traps: each takes a run-time error
 // of a reader or a writer and ends the program. StartDoor arms them
 // (ArmDropFileTraps); unarmed (nullptr), the error goes on to the caller of
