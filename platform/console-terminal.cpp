@@ -370,10 +370,7 @@ bool IsCallersLine(int fd, int linePort) {
   struct stat named {};
   if (fstat(fd, &named) != 0) return false;
   std::vector<struct stat> files = SerialLineFiles(linePort);
-  struct stat standard {};
-  for (int standardFd : {STDIN_FILENO, STDOUT_FILENO}) {
-    if (fstat(standardFd, &standard) == 0) files.push_back(standard);
-  }
+  for (const struct stat& standard : StandardLineFiles()) files.push_back(standard);
   for (const struct stat& file : files) {
     if (SameLineFile(named, file)) return true;
   }

@@ -127,17 +127,23 @@ void ReserveLength(int fd, int64_t oldLength, int64_t length, const std::string&
   if (err != 0 && err != EOPNOTSUPP && err != ENOSYS) ThrowFileError(err, path);
 }
 
+// All of `bytes` at the start of the file `fd`; false when a write fails.
+bool WriteAllAtStart(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += size_t(written);
+  }
+  return true;
+}
+
 // Best effort after a failure: the old bytes back at the start and the old
 // length. They overwrite blocks the file already had, so they need no new
 // space on a full disk (and the disk-full switch does not apply).
 void PutOldBytesBack(int fd, std::string_view old) {
-  size_t done = 0;
-  while (done < old.size()) {
-    ssize_t written = pwrite(fd, old.data() + done, old.size() - done, off_t(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += size_t(written);
-  }
+  WriteAllAtStart(fd, old);
   int ignored = ftruncate(fd, off_t(old.size()));
   (void)ignored;
 }
@@ -342,13 +348,7 @@ void WriteNameList(const std::string& folder, const struct stat& info, const std
   struct stat own {};
   if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) return;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return;  // another node is writing it
-  size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t written = pwrite(fd, contents.data() + done, contents.size() - done, off_t(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += size_t(written);
-  }
+  if (!WriteAllAtStart(fd, contents)) return;
   int ignored = ftruncate(fd, off_t(contents.size()));
   (void)ignored;
 }

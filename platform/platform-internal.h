@@ -57,8 +57,10 @@ void NoteDescriptorWrite();
 // and output; fd:N that descriptor; a device path the device), as stat gives
 // them; none for a name that names nothing. And whether two such files are
 // one line: the same terminal device (/dev/tty stands for the controlling
-// terminal) or the same file.
+// terminal) or the same file. StandardLineFiles: those of standard input
+// and output, the line a BBS gives its caller.
 std::vector<struct stat> SerialLineFiles(int port);
+std::vector<struct stat> StandardLineFiles();
 bool SameLineFile(const struct stat& a, const struct stat& b);
 
 }  // namespace vantor

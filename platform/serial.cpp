@@ -654,6 +654,16 @@ dev_t TerminalDevice(const struct stat& info) {
 
 }  // namespace
 
+// The files of standard input and output.
+std::vector<struct stat> StandardLineFiles() {
+  std::vector<struct stat> files;
+  struct stat file {};
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (fstat(fd, &file) == 0) files.push_back(file);
+  }
+  return files;
+}
+
 // The files of port `port`'s line.
 std::vector<struct stat> SerialLineFiles(int port) {
   std::vector<struct stat> files;
@@ -661,9 +671,7 @@ std::vector<struct stat> SerialLineFiles(int port) {
   std::string name = LineName(port);
   struct stat file {};
   if (name == "stdio") {
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-      if (fstat(fd, &file) == 0) files.push_back(file);
-    }
+    files = StandardLineFiles();
   } else if (name.rfind(kDescriptorPrefix, 0) == 0) {
     int fd = DescriptorOfName(name);
     if (fd >= 0 && fstat(fd, &file) == 0) files.push_back(file);
@@ -693,15 +701,7 @@ bool StandardErrorIsCallersLine(int port) {
   if (fstat(STDERR_FILENO, &error) != 0) return false;
   bool terminal = S_ISCHR(error.st_mode) && isatty(STDERR_FILENO);
   if (!terminal && !S_ISSOCK(error.st_mode)) return false;
-  std::vector<struct stat> files;
-  if (port > 0) {
-    files = SerialLineFiles(port);
-  } else {
-    struct stat standard {};
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-      if (fstat(fd, &standard) == 0) files.push_back(standard);
-    }
-  }
+  std::vector<struct stat> files = port > 0 ? SerialLineFiles(port) : StandardLineFiles();
   for (const struct stat& file : files) {
     if (SameLineFile(error, file)) return true;
   }
