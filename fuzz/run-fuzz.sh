@@ -18,16 +18,22 @@ for target in $targets; do
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     "$build/corpus/$target" "$here/corpus/$target" >"$build/logs/$target.log" 2>&1 &
 done
+# What a finding looks like at the start of a line of the log: a sanitizer's
+# report (==PID==ERROR: ...), UBSan's file:line:column: runtime error, a broken
+# property, and the input libFuzzer writes for any crash. Anchored, so that
+# the program's own lines ("target-fuzz: ...", which may quote a fuzzed
+# name holding "ERROR: ") are never taken for one.
+finding='^==[0-9]+== ?ERROR: |^[^ ]+:[0-9]+:[0-9]+: runtime error:|^fuzz property broken: |^Test unit written'
 failed=0
 wait || true
 for target in $targets; do
   log="$build/logs/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  if grep -q "^Done [0-9]* runs" "$log" && ! grep -qE "ERROR: |runtime error:|fuzz property broken" "$log"; then
+  if grep -q "^Done [0-9]* runs" "$log" && ! grep -aqE "$finding" "$log"; then
     echo "fuzz $target: ${runs:-?} executions, nothing found"
   else
     echo "fuzz $target: ${runs:-?} executions, FOUND a failing input (see $log):"
-    grep -E "ERROR: |runtime error:|fuzz property broken|Test unit written" "$log" | head -5
+    grep -aE "$finding" "$log" | head -5
     failed=1
   fi
 done
