@@ -28,32 +28,61 @@ struct KindRow {
   DropFileKind want;
 };
 
+// Each path as the sysop may write it; the kind is chosen by the end of the
+// path in any letter case, never by a folder's name, except that DORINFO
+// anywhere in the last 12 characters counts.
 const KindRow kKinds[] = {
     {__LINE__, "C:\\BBS\\DOOR.SYS", DropFileKind::DoorSys},
     {__LINE__, "/bbs/node1/door.sys", DropFileKind::DoorSys},          // lower case
     {__LINE__, "MYDOOR.SYS", DropFileKind::DoorSys},                   // only the end counts
     {__LINE__, "/bbs/node1/door32.sys", DropFileKind::Door32Sys},      // before DOOR.SYS
     {__LINE__, "DOOR32.SYS", DropFileKind::Door32Sys},
+    {__LINE__, "Door32.Sys", DropFileKind::Door32Sys},                 // mixed case
+    {__LINE__, "XDOOR32.SYS", DropFileKind::Door32Sys},
+    {__LINE__, "DOOR32.SYS.DOOR.SYS", DropFileKind::DoorSys},          // the last name counts
+    {__LINE__, "DOOR.SYS.DOOR32.SYS", DropFileKind::Door32Sys},
+    {__LINE__, "DOOR32.SYSX", DropFileKind::None},
     {__LINE__, "C:\\PCB\\PCBOARD.SYS", DropFileKind::PcboardSys},
+    {__LINE__, "c:\\pcb\\pcboard.sys", DropFileKind::PcboardSys},
     {__LINE__, "C:\\PCB\\USERS.SYS", DropFileKind::UsersSys},
+    {__LINE__, "PCBUSERS.SYS", DropFileKind::UsersSys},
+    {__LINE__, "users.sys", DropFileKind::UsersSys},
     {__LINE__, "CALLINFO.BBS", DropFileKind::CallInfoBbs},
+    {__LINE__, "callinfo.bbs", DropFileKind::CallInfoBbs},
     {__LINE__, "/wwiv/chain.txt", DropFileKind::ChainTxt},
     {__LINE__, "C:\\RA\\DORINFO1.DEF", DropFileKind::DorInfoDef},
     {__LINE__, "C:\\RA\\DORINFO3.DEF", DropFileKind::DorInfoDef},
     {__LINE__, "C:\\RA\\DORINFO.DEF", DropFileKind::DorInfoDef},       // no node digit
     {__LINE__, "dorinfo2.def", DropFileKind::DorInfoDef},
     {__LINE__, "DORINFO1.TXT", DropFileKind::DorInfoDef},              // "DORINFO" in the last 12
+    {__LINE__, "DORINFO.BBS", DropFileKind::DorInfoDef},
+    {__LINE__, "DORINFO12345", DropFileKind::DorInfoDef},              // the last 12 exactly
+    {__LINE__, "DORINFO123456", DropFileKind::None},                   // one character too far
     {__LINE__, "C:\\DORINFO\\X.DEF", DropFileKind::None},              // too far from the end
     {__LINE__, "SFDOORS.DAT", DropFileKind::SfdoorsDat},
+    {__LINE__, "/bbs/sfdoors.dat", DropFileKind::SfdoorsDat},
     {__LINE__, "C:\\BBS\\USERINFO.DAT", DropFileKind::UserinfoDat},
+    {__LINE__, "userinfo.dat", DropFileKind::UserinfoDat},
     {__LINE__, "C:\\BBS\\USER.SYS", DropFileKind::None},
     {__LINE__, "DOOR.SYS.BAK", DropFileKind::None},
+    {__LINE__, "DOOR.SYS ", DropFileKind::None},                       // line 1 is trimmed before
     {__LINE__, "", DropFileKind::None},
+    // Folders named like drop files.
+    {__LINE__, "C:\\DOOR.SYS\\CHAIN.TXT", DropFileKind::ChainTxt},
+    {__LINE__, "/bbs/door32/DOOR.SYS", DropFileKind::DoorSys},
+    {__LINE__, "/bbs/door32.sys/door.sys", DropFileKind::DoorSys},
+    {__LINE__, "/BBS/DOOR32.SYS/NODE1", DropFileKind::None},
+    {__LINE__, "/bbs/door.sys/", DropFileKind::None},
+    {__LINE__, "/bbs/pcboard.sys/users.sys", DropFileKind::UsersSys},
+    {__LINE__, "/BBS/USERINFO.DAT/DOOR.SYS", DropFileKind::DoorSys},
+    {__LINE__, "/bbs/dorinfo1/a", DropFileKind::DorInfoDef},           // the folder is in the last 12
+    {__LINE__, "/bbs/dorinfo1/chain.txt", DropFileKind::ChainTxt},
 };
 
 TEST_F(DropFileKindsTest, KindByThePathsEnd) {
   for (const KindRow& row : kKinds) {
     SCOPED_TRACE(testing::Message() << "row " << row.line << ": " << row.path);
+    EXPECT_EQ(DropFileKindForPath(row.path), row.want);
     EXPECT_EQ(DropFileKindForPath(UpperCase(row.path)), row.want);
   }
 }
