@@ -1,9 +1,10 @@
 // Which drop file a path names, and the dispatch to its reader and writer.
 //
-// The kind is chosen by the end of the upper-cased path, in a fixed order
-// (first match wins); DOOR32.SYS is tested first. ReadDropFile and
-// WriteDropFile run the readers and the writers under the traps that
-// StartDoor arms (the error trap's report and end).
+// One table holds every kind: its name, the end of the path that names it,
+// its least size, its reader and its writer. The kind is chosen by the end
+// of the upper-cased path, the rows tried in the table's order (first match
+// wins). ReadDropFile and WriteDropFile run the readers and the writers
+// under the traps that StartDoor arms (the error trap's report and end).
 #include <string>
 #include <string_view>
 
@@ -16,31 +17,18 @@ namespace {
 
 constexpr size_t kUserinfoNameLength = 12;  // "USERINFO.DAT"
 
-// How a table row matches: the path ends in the text, or its last
-// `window` characters contain it.
+// How a path's end fits a kind: it ends in the text, or its last `window`
+// characters contain it.
 enum class Match { EndsWith, LastCharactersContain };
 
-struct KindRule {
+struct NameRule {
   std::string_view text;
-  Match match;
-  size_t window;
-  DropFileKind kind;
+  Match match = Match::EndsWith;
+  size_t window = 0;
 };
 
-constexpr KindRule kKindRules[] = {
-    {"DOOR32.SYS", Match::EndsWith, 0, DropFileKind::Door32Sys},
-    {"PCBOARD.SYS", Match::EndsWith, 0, DropFileKind::PcboardSys},
-    {"USERS.SYS", Match::EndsWith, 0, DropFileKind::UsersSys},
-    {"DOOR.SYS", Match::EndsWith, 0, DropFileKind::DoorSys},
-    {"CALLINFO.BBS", Match::EndsWith, 0, DropFileKind::CallInfoBbs},
-    {"CHAIN.TXT", Match::EndsWith, 0, DropFileKind::ChainTxt},
-    {"DORINFO", Match::LastCharactersContain, 12, DropFileKind::DorInfoDef},
-    {"SFDOORS.DAT", Match::EndsWith, 0, DropFileKind::SfdoorsDat},
-    {"USERINFO.DAT", Match::EndsWith, 0, DropFileKind::UserinfoDat},
-};
-
-// True when the path's end fits the row.
-bool RuleMatches(const KindRule& rule, std::string_view path) {
+// True when the (upper-case) path's end fits the rule.
+bool RuleMatches(const NameRule& rule, std::string_view path) {
   if (rule.match == Match::EndsWith) return path.ends_with(rule.text);
   std::string_view tail = path.size() > rule.window ? path.substr(path.size() - rule.window) : path;
   return tail.find(rule.text) != std::string_view::npos;
@@ -82,38 +70,45 @@ void WriteRecordOnly(const WriteBackInfo&) {
   write();
 }
 
-// A kind's name for the sysop, the size below which its reader ends the
-// door ("Error reading"; 0: no such size), its reader and its writer.
-struct KindProcedures {
+// One row per kind: its name for the sysop, the rule its path's end fits,
+// the size below which its reader ends the door ("Error reading"; 0: no
+// such size), its reader and its writer. The rows are tried in this order
+// and the first whose rule fits names the kind; DOOR32.SYS comes first.
+struct KindRow {
   DropFileKind kind;
   std::string_view name;
+  NameRule rule;
   int64_t minimumBytes;
   void (*read)();
   void (*write)(const WriteBackInfo& info);
 };
 
-constexpr KindProcedures kKindProcedures[] = {
-    {DropFileKind::PcboardSys, "PCBOARD.SYS", kPcboardSysBytes, ReadPcboardSys, WritePcboardSys},
-    {DropFileKind::UsersSys, "USERS.SYS", 0, ReadUsersSys, WriteUsersSys},
-    {DropFileKind::DoorSys, "DOOR.SYS", kShortDropFileBytes, ReadDoorSys, WriteRecordOnly<WriteDoorSys>},
-    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", kShortDropFileBytes, ReadCallInfoBbs,
+constexpr KindRow kKinds[] = {
+    {DropFileKind::Door32Sys, "DOOR32.SYS", {"DOOR32.SYS"}, 0, ReadDoor32Sys, WriteRecordOnly<WriteDoor32Sys>},
+    {DropFileKind::PcboardSys, "PCBOARD.SYS", {"PCBOARD.SYS"}, kPcboardSysBytes, ReadPcboardSys,
+     WritePcboardSys},
+    {DropFileKind::UsersSys, "USERS.SYS", {"USERS.SYS"}, 0, ReadUsersSys, WriteUsersSys},
+    {DropFileKind::DoorSys, "DOOR.SYS", {"DOOR.SYS"}, kShortDropFileBytes, ReadDoorSys,
+     WriteRecordOnly<WriteDoorSys>},
+    {DropFileKind::CallInfoBbs, "CALLINFO.BBS", {"CALLINFO.BBS"}, kShortDropFileBytes, ReadCallInfoBbs,
      WriteRecordOnly<WriteCallInfoBbs>},
-    {DropFileKind::ChainTxt, "CHAIN.TXT", 0, ReadChainTxt, WriteRecordOnly<WriteChainTxt>},
-    {DropFileKind::DorInfoDef, "DORINFOx.DEF", kShortDropFileBytes, ReadDorInfoDef,
-     WriteRecordOnly<WriteDorInfoDef>},
-    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", 0, ReadSfdoorsDat, WriteRecordOnly<WriteSfdoorsDat>},
-    {DropFileKind::UserinfoDat, "USERINFO.DAT", 0, ReadUserinfoWithDoorSys, WriteUserinfoWithDoorSys},
-    {DropFileKind::Door32Sys, "DOOR32.SYS", 0, ReadDoor32Sys, WriteRecordOnly<WriteDoor32Sys>},
+    {DropFileKind::ChainTxt, "CHAIN.TXT", {"CHAIN.TXT"}, 0, ReadChainTxt, WriteRecordOnly<WriteChainTxt>},
+    {DropFileKind::DorInfoDef, "DORINFOx.DEF", {"DORINFO", Match::LastCharactersContain, 12},
+     kShortDropFileBytes, ReadDorInfoDef, WriteRecordOnly<WriteDorInfoDef>},
+    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", {"SFDOORS.DAT"}, 0, ReadSfdoorsDat,
+     WriteRecordOnly<WriteSfdoorsDat>},
+    {DropFileKind::UserinfoDat, "USERINFO.DAT", {"USERINFO.DAT"}, 0, ReadUserinfoWithDoorSys,
+     WriteUserinfoWithDoorSys},
 };
 
 // The traps as armed by StartDoor.
 DropFileTrap readTrap = nullptr;
 DropFileTrap writeTrap = nullptr;
 
-// The reader and writer of a kind; null for None.
-const KindProcedures* ProceduresOf(DropFileKind kind) {
-  for (const KindProcedures& entry : kKindProcedures) {
-    if (entry.kind == kind) return &entry;
+// The kind's row; null for None.
+const KindRow* RowOf(DropFileKind kind) {
+  for (const KindRow& row : kKinds) {
+    if (row.kind == kind) return &row;
   }
   return nullptr;
 }
@@ -123,22 +118,22 @@ const KindProcedures* ProceduresOf(DropFileKind kind) {
 // The path is upper-cased here as well, so a caller's own text works too.
 DropFileKind DropFileKindForPath(std::string_view upperPath) {
   std::string path = UpperCase(upperPath);
-  for (const KindRule& rule : kKindRules) {
-    if (RuleMatches(rule, path)) return rule.kind;
+  for (const KindRow& row : kKinds) {
+    if (RuleMatches(row.rule, path)) return row.kind;
   }
   return DropFileKind::None;
 }
 
 // The kind's name from its table row; empty for None.
 std::string_view DropFileKindName(DropFileKind kind) {
-  const KindProcedures* procedures = ProceduresOf(kind);
-  return procedures == nullptr ? std::string_view() : procedures->name;
+  const KindRow* row = RowOf(kind);
+  return row == nullptr ? std::string_view() : row->name;
 }
 
 // The kind's least size from its table row; 0 for None.
 int64_t DropFileMinimumBytes(DropFileKind kind) {
-  const KindProcedures* procedures = ProceduresOf(kind);
-  return procedures == nullptr ? 0 : procedures->minimumBytes;
+  const KindRow* row = RowOf(kind);
+  return row == nullptr ? 0 : row->minimumBytes;
 }
 
 // The record's own rule: the reader wrote "LOCAL" for a call at the BBS.
@@ -152,14 +147,14 @@ void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap) {
 
 // The reader(s) of the kind under the readers' error trap.
 void ReadDropFile(DropFileKind kind) {
-  const KindProcedures* procedures = ProceduresOf(kind);
-  if (procedures == nullptr) return;
+  const KindRow* row = RowOf(kind);
+  if (row == nullptr) return;
   try {
-    procedures->read();
+    row->read();
     // What the writer would write now: a line it still writes so at the
     // end is one the door left alone. PCBoard's files are records, never
     // cut, so their writers (which write at once) are not run.
-    if (!IsPcboardFamily(kind)) RememberWriteBack([&] { procedures->write(WriteBackInfo{}); });
+    if (!IsPcboardFamily(kind)) RememberWriteBack([&] { row->write(WriteBackInfo{}); });
   } catch (const RunTimeError& error) {
     if (readTrap == nullptr) throw;
     readTrap(error);
@@ -169,10 +164,10 @@ void ReadDropFile(DropFileKind kind) {
 
 // The writer(s) of the kind that was read, under the writers' trap.
 bool WriteDropFile(const WriteBackInfo& info) {
-  const KindProcedures* procedures = ProceduresOf(caller.dropFileKind);
-  if (procedures == nullptr) return false;
+  const KindRow* row = RowOf(caller.dropFileKind);
+  if (row == nullptr) return false;
   try {
-    procedures->write(info);
+    row->write(info);
   } catch (const RunTimeError& error) {
     if (writeTrap == nullptr) throw;
     writeTrap(error);
