@@ -51,7 +51,8 @@ void ShowFarewell() {
 void WriteDropFileBack() {
   UpdateTimeCounters();
   if (door.serverCall) return;  // a door server's caller came without a drop file
-  if (WriteDropFile({door.doorName, timing.minutesInDoor, timing.timeAdjust})) return;
+  const WriteBackInfo info{door.doorName, timing.minutesInDoor, timing.timeAdjust};
+  if (WriteDropFile(caller.dropFileKind, caller.dropFilePath, info)) return;
   ScreenBell();
   ScreenPrint("Error writing " + caller.dropFilePath);
   ScreenNewLine();

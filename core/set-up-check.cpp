@@ -362,7 +362,7 @@ void CheckDropFile() {
                     mend);
       return;
     }
-    ReadDropFile(kind);
+    ReadDropFile(kind, caller.dropFilePath);
   } catch (const RunTimeError& error) {
     const std::string where = error.fileLine > 0 ? "line " + std::to_string(error.fileLine) + ": " : "";
     ReportProblem("drop file " + PathForSysop(error.path.empty() ? caller.dropFilePath : error.path) +

@@ -295,7 +295,7 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     DropFileKind kind = DropFileKindForPath(caller.dropFilePath);
     if (kind == DropFileKind::None) EndWithConfigurationError();
     ArmDropFileTraps();
-    ReadDropFile(kind);
+    ReadDropFile(kind, caller.dropFilePath);
 
     caller.isLocal = CallerIsLocal() ? 1 : 0;
     bool remote = caller.isLocal == 0;

@@ -106,9 +106,8 @@ void SetLocal() {
 }  // namespace
 
 // Fills the record from CALLINFO.BBS; a file under 12 bytes ends the door.
-void ReadCallInfoBbs() {
+void ReadCallInfoBbs(const std::string& path) {
   caller.dropFileKind = DropFileKind::CallInfoBbs;
-  const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
   if (length < DropFileMinimumBytes(DropFileKind::CallInfoBbs)) {
@@ -147,12 +146,16 @@ void ReadCallInfoBbs() {
 }
 
 // Rebuilds all 36 lines, the speed coded back.
-void WriteCallInfoBbs() {
+void WriteCallInfoBbs(const std::string& path) {
   std::vector<std::string> lines(kCallInfoAllLines);
   lines[1] = CodeFromSpeed(caller.connectSpeed);
   WriteLineFields(lines, kCallInfoLayout);
   WriteLineFields(lines, kCallInfoOptionalLayout);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadCallInfoBbs() { ReadCallInfoBbs(caller.dropFilePath); }
+void WriteCallInfoBbs() { WriteCallInfoBbs(caller.dropFilePath); }
 
 }  // namespace vantor

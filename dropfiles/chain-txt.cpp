@@ -71,9 +71,8 @@ std::string SecondsText(int16_t minutes) {
 }  // namespace
 
 // Fills the record from CHAIN.TXT and its optional block.
-void ReadChainTxt() {
+void ReadChainTxt(const std::string& path) {
   caller.dropFileKind = DropFileKind::ChainTxt;
-  const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kChainLines, path);
 
@@ -101,7 +100,7 @@ void ReadChainTxt() {
 }
 
 // Rebuilds all 30 lines.
-void WriteChainTxt() {
+void WriteChainTxt(const std::string& path) {
   std::vector<std::string> lines(kChainAllLines);
   lines[2] = caller.userName;
   lines[12] = LeadingBlankNumber(caller.isSysop);
@@ -113,7 +112,11 @@ void WriteChainTxt() {
   lines[kSecondsUsedLine - 1] = SecondsText(caller.minutesUsed);
   WriteLineFields(lines, kChainLayout);
   WriteLineFields(lines, kChainOptionalLayout);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadChainTxt() { ReadChainTxt(caller.dropFilePath); }
+void WriteChainTxt() { WriteChainTxt(caller.dropFilePath); }
 
 }  // namespace vantor

@@ -104,9 +104,8 @@ std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
 }  // namespace
 
 // Fills the record from DOOR.SYS; a file under 12 bytes ends the door.
-void ReadDoorSys() {
+void ReadDoorSys(const std::string& path) {
   caller.dropFileKind = DropFileKind::DoorSys;
-  const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
   if (length < DropFileMinimumBytes(DropFileKind::DoorSys)) EndWithReadError(path, 3, kShortDropFileReason);
@@ -143,7 +142,7 @@ void ReadDoorSys() {
 }
 
 // Rebuilds the 52 lines from the record.
-void WriteDoorSys() {
+void WriteDoorSys(const std::string& path) {
   std::vector<std::string> lines(kDoorSysLines);
   lines[0] = caller.comPortText;
   lines[1] = caller.doorSysSpeedText;
@@ -155,7 +154,11 @@ void WriteDoorSys() {
   lines[23] = TrimLeft(caller.currentConference);
   lines[37] = YesNo(caller.errorCorrecting == 1);
   WriteLineFields(lines, kDoorSysLayout);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadDoorSys() { ReadDoorSys(caller.dropFilePath); }
+void WriteDoorSys() { WriteDoorSys(caller.dropFilePath); }
 
 }  // namespace vantor

@@ -69,9 +69,8 @@ bool WrittenByWwiv(const std::string& bbsId) { return UpperCase(bbsId).find("WWI
 }  // namespace
 
 // Fills the record from DOOR32.SYS and names the caller's line.
-void ReadDoor32Sys() {
+void ReadDoor32Sys(const std::string& path) {
   caller.dropFileKind = DropFileKind::Door32Sys;
-  const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kDoor32Lines, path);
   caller.door32ExtraLines.assign(lines.begin() + kDoor32Lines, lines.end());
@@ -111,7 +110,7 @@ void ReadDoor32Sys() {
 }
 
 // Rebuilds the 11 lines and the ones after them.
-void WriteDoor32Sys() {
+void WriteDoor32Sys(const std::string& path) {
   std::vector<std::string> lines(kDoor32Lines);
   WriteLineFields(lines, kDoor32Layout);
   if (caller.door32Wwiv) {
@@ -121,7 +120,11 @@ void WriteDoor32Sys() {
     WriteLineFields(lines, kMinutesLeft);
   }
   lines.insert(lines.end(), caller.door32ExtraLines.begin(), caller.door32ExtraLines.end());
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadDoor32Sys() { ReadDoor32Sys(caller.dropFilePath); }
+void WriteDoor32Sys() { WriteDoor32Sys(caller.dropFilePath); }
 
 }  // namespace vantor

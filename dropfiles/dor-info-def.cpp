@@ -50,9 +50,8 @@ int16_t NodeFromFileName(const std::string& path) {
 }  // namespace
 
 // Fills the record from DORINFOx.DEF; a file under 12 bytes ends the door.
-void ReadDorInfoDef() {
+void ReadDorInfoDef(const std::string& path) {
   caller.dropFileKind = DropFileKind::DorInfoDef;
-  const std::string& path = caller.dropFilePath;
   int64_t length = 0;
   std::vector<std::string> lines = ReadDropFileLines(path, length);
   if (length < DropFileMinimumBytes(DropFileKind::DorInfoDef)) {
@@ -96,7 +95,7 @@ void ReadDorInfoDef() {
 }
 
 // Rebuilds the 12 lines, and line 13 when the file had one.
-void WriteDorInfoDef() {
+void WriteDorInfoDef(const std::string& path) {
   std::vector<std::string> lines(kDorInfoLines);
   lines[0] = Trim(caller.systemName);
   lines[3] = caller.isLocal == 1 ? "COM0" : caller.comPortText;
@@ -104,7 +103,11 @@ void WriteDorInfoDef() {
   lines[9] = caller.graphicsText;
   WriteLineFields(lines, kDorInfoLayout);
   if (!caller.dorInfoLine13.empty()) lines.push_back(caller.dorInfoLine13);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadDorInfoDef() { ReadDorInfoDef(caller.dropFilePath); }
+void WriteDorInfoDef() { WriteDorInfoDef(caller.dropFilePath); }
 
 }  // namespace vantor

@@ -34,40 +34,22 @@ bool RuleMatches(const NameRule& rule, std::string_view path) {
   return tail.find(rule.text) != std::string_view::npos;
 }
 
-// Restores caller.dropFilePath when it goes out of scope.
-class DropFilePathSwap {
- public:
-  explicit DropFilePathSwap(std::string path) : saved_(caller.dropFilePath) {
-    caller.dropFilePath = std::move(path);
-  }
-  ~DropFilePathSwap() { caller.dropFilePath = saved_; }
-  DropFilePathSwap(const DropFilePathSwap&) = delete;
-  DropFilePathSwap& operator=(const DropFilePathSwap&) = delete;
-
- private:
-  std::string saved_;
-};
-
 // USERINFO.DAT: the DOOR.SYS beside it first, then USERINFO.DAT on top.
-void ReadUserinfoWithDoorSys() {
-  {
-    DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
-    ReadDoorSys();
-  }
-  ReadUserinfoDat();
+void ReadUserinfoWithDoorSys(const std::string& path) {
+  ReadDoorSys(DoorSysBesideUserinfo(path));
+  ReadUserinfoDat(path);
 }
 
 // USERINFO.DAT only after the game's log-off command; its DOOR.SYS always.
-void WriteUserinfoWithDoorSys(const WriteBackInfo&) {
-  if (caller.userInfoWriteBack == 1 || RememberingWriteBack()) WriteUserinfoDat();
-  DropFilePathSwap doorSys(DoorSysBesideUserinfo(caller.dropFilePath));
-  WriteDoorSys();
+void WriteUserinfoWithDoorSys(const std::string& path, const WriteBackInfo&) {
+  if (caller.userInfoWriteBack == 1 || RememberingWriteBack()) WriteUserinfoDat(path);
+  WriteDoorSys(DoorSysBesideUserinfo(path));
 }
 
-// A writer that needs nothing beyond the caller record.
-template <void (*write)()>
-void WriteRecordOnly(const WriteBackInfo&) {
-  write();
+// A writer that needs nothing beyond the caller record and its path.
+template <void (*write)(const std::string& path)>
+void WriteRecordOnly(const std::string& path, const WriteBackInfo&) {
+  write(path);
 }
 
 // One row per kind: its name for the sysop, the rule its path's end fits,
@@ -79,8 +61,8 @@ struct KindRow {
   std::string_view name;
   NameRule rule;
   int64_t minimumBytes;
-  void (*read)();
-  void (*write)(const WriteBackInfo& info);
+  void (*read)(const std::string& path);
+  void (*write)(const std::string& path, const WriteBackInfo& info);
 };
 
 constexpr KindRow kKinds[] = {
@@ -146,15 +128,15 @@ void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap) {
 }
 
 // The reader(s) of the kind under the readers' error trap.
-void ReadDropFile(DropFileKind kind) {
+void ReadDropFile(DropFileKind kind, const std::string& path) {
   const KindRow* row = RowOf(kind);
   if (row == nullptr) return;
   try {
-    row->read();
+    row->read(path);
     // What the writer would write now: a line it still writes so at the
     // end is one the door left alone. PCBoard's files are records, never
     // cut, so their writers (which write at once) are not run.
-    if (!IsPcboardFamily(kind)) RememberWriteBack([&] { row->write(WriteBackInfo{}); });
+    if (!IsPcboardFamily(kind)) RememberWriteBack([&] { row->write(path, WriteBackInfo{}); });
   } catch (const RunTimeError& error) {
     if (readTrap == nullptr) throw;
     readTrap(error);
@@ -162,12 +144,12 @@ void ReadDropFile(DropFileKind kind) {
   }
 }
 
-// The writer(s) of the kind that was read, under the writers' trap.
-bool WriteDropFile(const WriteBackInfo& info) {
-  const KindRow* row = RowOf(caller.dropFileKind);
+// The writer(s) of the kind under the writers' trap.
+bool WriteDropFile(DropFileKind kind, const std::string& path, const WriteBackInfo& info) {
+  const KindRow* row = RowOf(kind);
   if (row == nullptr) return false;
   try {
-    row->write(info);
+    row->write(path, info);
   } catch (const RunTimeError& error) {
     if (writeTrap == nullptr) throw;
     writeTrap(error);

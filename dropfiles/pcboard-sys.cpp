@@ -230,7 +230,10 @@ std::string ReplaceEnd(const std::string& path, size_t count, std::string_view e
   return path.substr(0, path.size() > count ? path.size() - count : 0) + std::string(ending);
 }
 
-std::string PcboardSysBesideUsersSys() { return ReplaceEnd(caller.dropFilePath, 9, "PCBOARD.SYS"); }
+// The PCBOARD.SYS in the folder of a USERS.SYS.
+std::string PcboardSysBesideUsersSys(const std::string& usersSys) {
+  return ReplaceEnd(usersSys, 9, "PCBOARD.SYS");
+}
 
 // PCBoard's callers log of this node: the base path, then the node number.
 std::string CallerLogPath() {
@@ -361,38 +364,38 @@ void AppendLogoffEntry(const std::string& doorName) {
 }  // namespace
 
 // PCBOARD.SYS, then PCBOARD.DAT, then the caller's user record.
-void ReadPcboardSys() {
+void ReadPcboardSys(const std::string& path) {
   caller.dropFileKind = DropFileKind::PcboardSys;
-  ReadPcboardSysRecord(caller.dropFilePath, caller.dropFilePath, 2, true);
-  ReadPcboardDat(caller.dropFilePath);
+  ReadPcboardSysRecord(path, path, 2, true);
+  ReadPcboardDat(path);
   ReadUserRecord(true);
 }
 
 // The PCBOARD.SYS beside USERS.SYS, PCBOARD.DAT, the user record, then
 // USERS.SYS itself.
-void ReadUsersSys() {
+void ReadUsersSys(const std::string& path) {
   caller.dropFileKind = DropFileKind::UsersSys;
-  std::string pcboardSys = PcboardSysBesideUsersSys();
+  std::string pcboardSys = PcboardSysBesideUsersSys(path);
   ReadPcboardSysRecord(pcboardSys, "PCBOARD.SYS", 4, false);
   ReadPcboardDat(pcboardSys);
   ReadUserRecord(false);
 
   std::string& record = caller.usersSysRecord;
-  record = ReadFileBytes(DropFileOnDisk(caller.dropFilePath), 0, kUsersSysBytes);
+  record = ReadFileBytes(DropFileOnDisk(path), 0, kUsersSysBytes);
   ReadRecordFields(record, kUsersSysFields);
   caller.expertMode = ByteAt(record, 140) == 1 ? "Y" : "N";
 }
 
 // PCBOARD.SYS in place; after a log-off also the callers-log entry.
-void WritePcboardSys(const WriteBackInfo& info) {
-  WritePcboardSysRecord(caller.dropFilePath);
+void WritePcboardSys(const std::string& path, const WriteBackInfo& info) {
+  WritePcboardSysRecord(path);
   if (caller.logoffOnExit == 1) AppendLogoffEntry(info.doorName);  // local calls too
 }
 
 // The PCBOARD.SYS beside it (the log entry only after a remote log-off),
 // then USERS.SYS in place.
-void WriteUsersSys(const WriteBackInfo& info) {
-  WritePcboardSysRecord(PcboardSysBesideUsersSys());
+void WriteUsersSys(const std::string& path, const WriteBackInfo& info) {
+  WritePcboardSysRecord(PcboardSysBesideUsersSys(path));
   if (caller.logoffOnExit == 1 && caller.isLocal == 0) AppendLogoffEntry(info.doorName);
 
   std::string record = caller.usersSysRecord;
@@ -412,8 +415,14 @@ void WriteUsersSys(const WriteBackInfo& info) {
   PutByte(record, 236, uint8_t(caller.usersSysByte236));
   PutInt32(record, 250, caller.usersSysLong250);  // sign-extended
   PutInt32(record, 254, caller.messagesLeft);
-  WriteFileBytes(DropFileOnDisk(caller.dropFilePath), 0, record);
+  WriteFileBytes(DropFileOnDisk(path), 0, record);
 }
+
+// The same procedures on the configured drop file.
+void ReadPcboardSys() { ReadPcboardSys(caller.dropFilePath); }
+void ReadUsersSys() { ReadUsersSys(caller.dropFilePath); }
+void WritePcboardSys(const WriteBackInfo& info) { WritePcboardSys(caller.dropFilePath, info); }
+void WriteUsersSys(const WriteBackInfo& info) { WriteUsersSys(caller.dropFilePath, info); }
 
 // Standalone form: takes the log's lock for the one line.
 void AppendCallerLogLine(const std::string& line) {

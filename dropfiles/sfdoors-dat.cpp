@@ -53,14 +53,13 @@ constexpr LineField kSfdoorsLayout[] = {
 }  // namespace
 
 // Fills the record from SFDOORS.DAT.
-void ReadSfdoorsDat() {
+void ReadSfdoorsDat(const std::string& path) {
   caller.dropFileKind = DropFileKind::SfdoorsDat;
   caller.screenDisplay = -1;
   caller.lastCallDate = DateFromClockDate(DateText());
   SetLogonTimeFromClock();
   caller.timesOn = 1;
 
-  const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kSfdoorsLines, path);
   ReadLineFields(lines, kSfdoorsLayout, path);
@@ -78,12 +77,16 @@ void ReadSfdoorsDat() {
 }
 
 // Rebuilds the 32 lines.
-void WriteSfdoorsDat() {
+void WriteSfdoorsDat(const std::string& path) {
   std::vector<std::string> lines(kSfdoorsLines);
   lines[4] = caller.connectSpeed == "LOCAL" ? "0" : caller.connectSpeed;
   lines[20] = caller.errorCorrecting == 1 ? "TRUE" : "FALSE";
   WriteLineFields(lines, kSfdoorsLayout);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadSfdoorsDat() { ReadSfdoorsDat(caller.dropFilePath); }
+void WriteSfdoorsDat() { WriteSfdoorsDat(caller.dropFilePath); }
 
 }  // namespace vantor

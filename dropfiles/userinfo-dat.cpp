@@ -40,9 +40,8 @@ constexpr LineField kUserinfoLayout[] = {
 }  // namespace
 
 // USERINFO.DAT's lines over the members its DOOR.SYS gave.
-void ReadUserinfoDat() {
+void ReadUserinfoDat(const std::string& path) {
   caller.dropFileKind = DropFileKind::UserinfoDat;
-  const std::string& path = caller.dropFilePath;
   std::vector<std::string> lines = ReadDropFileLines(path);
   RequireLines(lines, kUserinfoLines, path);
   ReadLineFields(lines, kUserinfoLayout, path);
@@ -54,11 +53,15 @@ void ReadUserinfoDat() {
 }
 
 // Rebuilds the 18 lines.
-void WriteUserinfoDat() {
+void WriteUserinfoDat(const std::string& path) {
   std::vector<std::string> lines(kUserinfoLines);
   lines[4] = caller.errorCorrecting == 1 ? "Y" : "N";
   WriteLineFields(lines, kUserinfoLayout);
-  WriteDropFileLines(caller.dropFilePath, lines);
+  WriteDropFileLines(path, lines);
 }
+
+// The same pair on the configured drop file.
+void ReadUserinfoDat() { ReadUserinfoDat(caller.dropFilePath); }
+void WriteUserinfoDat() { WriteUserinfoDat(caller.dropFilePath); }
 
 }  // namespace vantor

@@ -34,13 +34,12 @@ constexpr Format kFormats[] = {
 // Reads the drop file as StartDoor does; true after a good read.
 bool ReadAs(const Format& format) {
   ResetCallerInfo();
-  caller.dropFilePath = format.fileName;
-  return RunToItsEnd([&] { ReadDropFile(format.kind); });
+  return RunToItsEnd([&] { ReadDropFile(format.kind, format.fileName); });
 }
 
 // Writes it back as LeaveDoor does; true after a good write.
-bool WriteBack() {
-  return RunToItsEnd([] { WriteDropFile({"SUPER SLAMBO", 0, 0}); });
+bool WriteBack(const Format& format) {
+  return RunToItsEnd([&] { WriteDropFile(caller.dropFileKind, format.fileName, {"SUPER SLAMBO", 0, 0}); });
 }
 
 }  // namespace
@@ -53,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterEmptyScratchFolder();
   WriteFuzzFile(format.fileName, contents);
   if (format.kind == DropFileKind::UserinfoDat) WriteFuzzFile("DOOR.SYS", contents);
-  if (!ReadAs(format) || !WriteBack()) return 0;
+  if (!ReadAs(format) || !WriteBack(format)) return 0;
   constexpr int kRoundsToTheDoorsForm = 2;
   for (int round = 0; round < kRoundsToTheDoorsForm; ++round) {
     FuzzCheck(ReadAs(format), "the written-back drop file reads again");
-    FuzzCheck(WriteBack(), "the record read back is written again");
+    FuzzCheck(WriteBack(format), "the record read back is written again");
   }
   std::string first = ReadWholeFile(format.fileName);
   FuzzCheck(ReadAs(format), "the written-back drop file reads again");
-  FuzzCheck(WriteBack(), "the record read back is written again");
+  FuzzCheck(WriteBack(format), "the record read back is written again");
   std::string second = ReadWholeFile(format.fileName);
   if (second != first) {
     std::fprintf(stderr, "%s written back first:\n%s\nthen:\n%s\n", format.fileName, first.c_str(),

@@ -80,7 +80,7 @@ TEST_F(CallInfoBbsTest, WritesBackTheTimeLevelAndMinutesUsed) {
   caller.timeLeft = 48;
   caller.securityLevel = 51;
   caller.minutesUsed = 24;
-  WriteCallInfoBbs();
+  WriteCallInfoBbs("CALLINFO.BBS");
   std::vector<std::string> want = FixtureLines();
   want[3] = "51";
   want[4] = "48";

@@ -77,7 +77,7 @@ TEST_F(ChainTxtTest, WritesBackNumbersWithALeadingBlankAndTimesInSeconds) {
   Read(FixtureBytes("dropfiles/CHAIN.TXT"));
   caller.timeLeft = 50;    // 10 minutes in the door
   caller.minutesUsed = 22;
-  WriteChainTxt();
+  WriteChainTxt("CHAIN.TXT");
   EXPECT_EQ(scratch.Read("chain.txt"),
             CrLfJoined({" 12", "HANDLE", "JOHN Q DOE", "", "25", "M", "0", "12/20/93", "0",
                         " 25", " 100", " 0", " 0", "1", "1", " 3000", "C:\\WWIV\\GFILES\\",

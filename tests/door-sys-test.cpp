@@ -132,7 +132,7 @@ TEST_F(DoorSysTest, WritesBackTheTimeLevelAndSwitchesAndEveryOtherLineAsRead) {
   caller.securityLevel = 101;  // sysop's Up arrow
   caller.callerAlarm = 0;      // F7
   caller.printerOn = -1;       // F3
-  WriteDoorSys();
+  WriteDoorSys("DOOR.SYS");
 
   std::vector<std::string> want = ClassicLinesWrittenBack();
   want[6] = "Y";     // line 7, printer
@@ -155,7 +155,7 @@ TEST_F(DoorSysTest, LinuxFileWithLfEndsIsReadAndWrittenBackToTheSameLowerCaseFil
   EXPECT_EQ(caller.messagesLeft, 0);           // the last line, without its line end
 
   caller.timeLeft = 59;
-  WriteDoorSys();
+  WriteDoorSys("DOOR.SYS");
   std::string written = scratch.Read("door.sys");
   EXPECT_FALSE(PathExists(scratch.path() + "/DOOR.SYS"));
   std::vector<std::string> lines = SplitTextLines(written);
@@ -281,8 +281,7 @@ TEST_F(DoorSysTest, FileUnderTwelveBytesBeepsShowsTheErrorLocallyAndEnds) {
 }
 
 TEST_F(DoorSysTest, ErrorTrapOfReadDropFileReportsAndEnds) {
-  caller.dropFilePath = "DOOR.SYS";  // no such file
-  int status = RunUntilExit([] { ReadDropFile(DropFileKind::DoorSys); });
+  int status = RunUntilExit([] { ReadDropFile(DropFileKind::DoorSys, "DOOR.SYS"); });  // no such file
   EXPECT_EQ(status, 1);
   std::string log = scratch.Read("VANTOR.ERR");
   EXPECT_NE(log.find("ERROR #  53 "), std::string::npos) << log;

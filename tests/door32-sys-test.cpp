@@ -147,7 +147,7 @@ TEST_F(Door32SysTest, WrittenBackWithTheTimeAndLevelAsTheDoorLeftThem) {
   ReadFixture("door32-enigma.sys");
   caller.timeLeft = 40;
   caller.securityLevel = 31;
-  WriteDoor32Sys();
+  WriteDoor32Sys("DOOR32.SYS");
   EXPECT_EQ(scratch.Read("door32.sys"),
             CrLfJoined({"2", "-1", "38400", "ENiGMA 1/2 v0.0.14", "5", "Jane Caller", "jcaller",
                         "31", "40", "1", "2"}));
@@ -185,20 +185,20 @@ TEST_F(Door32SysTest, WwivsCommTypeZeroIsACallOnComOneWithSecondsLeft) {
     EXPECT_EQ(caller.connectSpeed, row.connectSpeed);
     EXPECT_EQ(caller.timeLeftAtEntry, row.minutes);
     caller.timeLeft = row.minutesLeftAtEnd;
-    WriteDoor32Sys();
+    WriteDoor32Sys("DOOR32.SYS");
     EXPECT_EQ(SplitTextLines(scratch.Read("door32.sys"))[8], row.writtenBack);
   }
 }
 
 TEST_F(Door32SysTest, LocalSpeedLineAndLinesAfterTheEleventhStayAsRead) {
   ReadFixture("door32-wwiv.sys");
-  WriteDoor32Sys();
+  WriteDoor32Sys("DOOR32.SYS");
   EXPECT_EQ(SplitTextLines(scratch.Read("door32.sys"))[2], "38400") << "not LOCAL";
 
   ResetDoorState();
   ReadFixture("door32-synchronet.sys", "DOOR32.SYS");
   caller.timeLeft = 59;
-  WriteDoor32Sys();
+  WriteDoor32Sys("DOOR32.SYS");
   EXPECT_EQ(scratch.Read("DOOR32.SYS"),
             CrLfJoined({"2", "7", "115200", "Synchronet 3.20a", "12", "Digital Man",
                         "digital man", "90", "59", "1", "3", "extra line 12", "extra line 13"}));

@@ -71,7 +71,7 @@ TEST_F(DorInfoDefTest, WritesBackTheLevelAndTimeWithALeadingBlank) {
   Read("dorinfo1.def", FixtureBytes("dropfiles/DORINFO1.DEF"));
   caller.timeLeft = 20;
   caller.securityLevel = 101;
-  WriteDorInfoDef();
+  WriteDorInfoDef("DORINFO1.DEF");
   std::vector<std::string> want = FixtureLines();
   want[10] = " 101";
   want[11] = " 20";
@@ -122,7 +122,7 @@ TEST_F(DorInfoDefTest, LineRules) {
     ResetDoorState();
     Read("DORINFO1.DEF", WithLine(row.number, row.text));
     EXPECT_EQ(row.member(), row.want);
-    WriteDorInfoDef();
+    WriteDorInfoDef("DORINFO1.DEF");
     EXPECT_EQ(SplitTextLines(scratch.Read("DORINFO1.DEF"))[size_t(row.number - 1)],
               row.writtenBack);
   }
@@ -134,7 +134,7 @@ TEST_F(DorInfoDefTest, TwelveLineFileIsWrittenWithTwelveLines) {
   Read("DORINFO1.DEF", CrLfJoined(lines));
   EXPECT_EQ(caller.dorInfoLine13, "");
   caller.timeLeft = 25;
-  WriteDorInfoDef();
+  WriteDorInfoDef("DORINFO1.DEF");
   lines[10] = " 100";
   lines[11] = " 25";
   EXPECT_EQ(scratch.Read("DORINFO1.DEF"), CrLfJoined(lines));

@@ -93,7 +93,7 @@ TEST_F(DropFileKindsTest, DoorSysBesideUserinfo) {
 }
 
 TEST_F(DropFileKindsTest, WithoutAKindNothingIsWritten) {
-  EXPECT_FALSE(WriteDropFile({}));
+  EXPECT_FALSE(WriteDropFile(DropFileKind::None, "DOOR.SYS", {}));
 }
 
 // Every kind's reader is behind the trap: a missing file reaches
@@ -110,8 +110,7 @@ TEST_F(DropFileKindsTest, MissingFileOfEveryKindReachesTheErrorTrap) {
     SCOPED_TRACE(name);
     ResetDoorState();
     ScratchDirectory scratch;
-    caller.dropFilePath = name;
-    EXPECT_EQ(RunUntilExit([kind] { ReadDropFile(kind); }), 1);
+    EXPECT_EQ(RunUntilExit([kind, name] { ReadDropFile(kind, name); }), 1);
     EXPECT_NE(scratch.Read("VANTOR.ERR").find("ERROR #  53 "), std::string::npos);
     EXPECT_NE(ScreenRowText(2).find("File not found"), std::string::npos) << ScreenRowText(2);
   }
@@ -122,10 +121,10 @@ TEST_F(DropFileKindsTest, UserinfoDatIsReadOnTopOfItsDoorSys) {
   scratch.Write("node2/door.sys", FixtureBytes("dropfiles/userinfo-door.sys"));
   scratch.Write("node2/userinfo.dat", FixtureBytes("dropfiles/USERINFO.DAT"));
   caller.dropFilePath = "NODE2\\USERINFO.DAT";
-  ReadDropFile(DropFileKindForPath(caller.dropFilePath));
+  ReadDropFile(DropFileKindForPath(caller.dropFilePath), caller.dropFilePath);
 
   EXPECT_EQ(caller.dropFileKind, DropFileKind::UserinfoDat);
-  EXPECT_EQ(caller.dropFilePath, "NODE2\\USERINFO.DAT") << "restored after the DOOR.SYS";
+  EXPECT_EQ(caller.dropFilePath, "NODE2\\USERINFO.DAT") << "left as configured while its DOOR.SYS is read";
   EXPECT_EQ(caller.userName, "JANE CALLER") << "USERINFO.DAT's name over DOOR.SYS's";
   EXPECT_EQ(caller.aliasName, "JC");
   EXPECT_EQ(caller.securityLevel, 30) << "from DOOR.SYS";
@@ -141,9 +140,9 @@ TEST_F(DropFileKindsTest, UserinfoDatIsWrittenOnlyAfterTheLogoffCommandItsDoorSy
   scratch.Write("DOOR.SYS", FixtureBytes("dropfiles/userinfo-door.sys"));
   scratch.Write("USERINFO.DAT", userinfo);
   caller.dropFilePath = "USERINFO.DAT";
-  ReadDropFile(DropFileKind::UserinfoDat);
+  ReadDropFile(DropFileKind::UserinfoDat, caller.dropFilePath);
   caller.timeLeft = 33;
-  EXPECT_TRUE(WriteDropFile({}));
+  EXPECT_TRUE(WriteDropFile(caller.dropFileKind, caller.dropFilePath, {}));
 
   EXPECT_EQ(scratch.Read("USERINFO.DAT"), userinfo) << "left as it was";
   std::vector<std::string> doorSys = SplitTextLines(scratch.Read("DOOR.SYS"));
@@ -160,7 +159,7 @@ TEST_F(DropFileKindsTest, UserinfoDatIsWrittenOnlyAfterTheLogoffCommandItsDoorSy
   caller.userInfoWriteBack = 1;
   caller.userInfoLine16 = "Y";
   caller.timeLeft = 31;
-  EXPECT_TRUE(WriteDropFile({}));
+  EXPECT_TRUE(WriteDropFile(caller.dropFileKind, caller.dropFilePath, {}));
   std::vector<std::string> written = SplitTextLines(scratch.Read("USERINFO.DAT"));
   ASSERT_EQ(written.size(), 18u);
   EXPECT_EQ(written[7], "31");
@@ -230,15 +229,15 @@ TEST_F(DropFileKindsTest, LinesNoFieldHoldsAsReadGoBackByteForByte) {
     ScratchDirectory scratch;
     std::vector<std::string> lines = FixtureFileLines(std::string("dropfiles/") + row.fixture);
     scratch.Write(row.file, WithLine(lines, row.number, row.text));
-    caller.dropFilePath = row.file;
+    std::string dropFile = row.file;  // caller.dropFilePath stays empty: the path is the argument
     if (row.kind == DropFileKind::UserinfoDat) {
       scratch.Write("USERINFO.DAT", FixtureBytes("dropfiles/USERINFO.DAT"));
-      caller.dropFilePath = "USERINFO.DAT";
+      dropFile = "USERINFO.DAT";
     }
-    ReadDropFile(row.kind);
+    ReadDropFile(row.kind, dropFile);
     EXPECT_LE(caller.userName.size(), kTextLineLimit) << "a field holds at most the limit";
     row.door();
-    ASSERT_TRUE(WriteDropFile({}));
+    ASSERT_TRUE(WriteDropFile(caller.dropFileKind, dropFile, {}));
     std::vector<std::string> written = SplitTextLines(scratch.Read(row.file));
     ASSERT_GE(written.size(), size_t(row.number));
     EXPECT_EQ(written[size_t(row.number - 1)], row.writtenBack);
@@ -280,7 +279,7 @@ TEST_F(DropFileKindsTest, ANumberTheDoorUsesOutOfRangeNamesTheFileAndItsLine) {
     caller.dropFilePath = UpperCase(caller.dropFileLine);
     SetDropFileTraps(nullptr, nullptr);  // the error itself, not the program's end
     try {
-      ReadDropFile(row.kind);
+      ReadDropFile(row.kind, caller.dropFilePath);
       ADD_FAILURE() << "no run-time error";
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, kErrOverflow);

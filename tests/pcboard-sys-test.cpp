@@ -53,6 +53,9 @@ std::string UsersSysRecord() {
 
 // What LeaveDoor hands the writers: the door's name and its minutes.
 const WriteBackInfo kSlamboWriteBack{"SUPER SLAMBO", 0, 0};
+// The drop file as a DOS BBS names it.
+const std::string kPcboardSysPath = "PCB\\PCBOARD.SYS";
+const std::string kUsersSysPath = "PCB\\USERS.SYS";
 WriteBackInfo writeBack = kSlamboWriteBack;
 
 class PcboardSysTest : public ::testing::Test {
@@ -66,15 +69,11 @@ class PcboardSysTest : public ::testing::Test {
 
   void WritePcboardSysFile(const std::string& record) { scratch.Write("pcb/pcboard.sys", record); }
 
-  void ReadPcboard() {
-    caller.dropFilePath = "PCB\\PCBOARD.SYS";
-    ReadPcboardSys();
-  }
+  void ReadPcboard() { ReadPcboardSys(kPcboardSysPath); }
 
   void ReadUsers() {
     scratch.Write("pcb/users.sys", UsersSysRecord());
-    caller.dropFilePath = "PCB\\USERS.SYS";
-    ReadUsersSys();
+    ReadUsersSys(kUsersSysPath);
   }
 
   ScratchDirectory scratch;
@@ -140,7 +139,7 @@ TEST_F(PcboardSysTest, NormalExitChangesOnlyTheMarkedFieldsInPlace) {
   caller.printerOn = -1;   // F3
   caller.callerAlarm = 0;  // F7
   caller.sysopFlag = "X";  // Alt-X
-  WritePcboardSys(writeBack);
+  WritePcboardSys(kPcboardSysPath, writeBack);
 
   std::string want = PcboardSysRecord();
   PutText(want, 2, "-1");
@@ -190,7 +189,7 @@ TEST_F(PcboardSysTest, FieldRules) {
     WritePcboardSysFile(record);
     ReadPcboard();
     EXPECT_EQ(row.member(), row.want);
-    WritePcboardSys(writeBack);
+    WritePcboardSys(kPcboardSysPath, writeBack);
     EXPECT_EQ(scratch.Read("pcb/pcboard.sys").substr(row.offset, row.bytes.size()),
               row.writtenBack);
   }
@@ -225,7 +224,7 @@ TEST_F(PcboardSysTest, LogoffWritesTheEmptyRecordAndAppendsTheEntryAtTheLastWhol
   caller.minutesUsed = 23;
   caller.pageBell = -1;
   caller.logoffOnExit = 1;
-  WritePcboardSys(writeBack);
+  WritePcboardSys(kPcboardSysPath, writeBack);
 
   EXPECT_EQ(scratch.Read("pcb/pcboard.sys"), LogoffRecord("-1 0-1-1", ' '));
   std::string log = scratch.Read("pcb/caller3");
@@ -242,7 +241,7 @@ TEST_F(PcboardSysTest, LogoffOfALocalCallLogsForPcboardSysButNotForUsersSys) {
   caller.isLocal = 1;
   caller.minutesUsed = 23;
   caller.logoffOnExit = 1;
-  WritePcboardSys(writeBack);
+  WritePcboardSys(kPcboardSysPath, writeBack);
   EXPECT_EQ(scratch.Read("pcb/CALLER3"), LogoffEntry()) << "created, in PCBoard's spelling";
 
   ResetDoorState();
@@ -250,7 +249,7 @@ TEST_F(PcboardSysTest, LogoffOfALocalCallLogsForPcboardSysButNotForUsersSys) {
   ReadUsers();
   caller.isLocal = 1;
   caller.logoffOnExit = 1;
-  WriteUsersSys(writeBack);
+  WriteUsersSys(kUsersSysPath, writeBack);
   EXPECT_EQ(scratch.Read("pcb/CALLER3"), LogoffEntry()) << "no second entry";
   EXPECT_EQ(scratch.Read("pcb/pcboard.sys"), LogoffRecord("-1 0 0-1", ' '));
 }
@@ -310,7 +309,7 @@ TEST_F(PcboardSysTest, UsersSysIsWrittenBackWithItsMarkedFields) {
   caller.messagesLeft = 4;
   writeBack.minutesInDoor = 9;
   writeBack.timeAdjust = 2;
-  WriteUsersSys(writeBack);
+  WriteUsersSys(kUsersSysPath, writeBack);
 
   std::string want = UsersSysRecord();
   want[39] = char(1);
@@ -374,7 +373,7 @@ TEST_F(PcboardSysTest, UsersSysFieldsAreWrittenFromTheirMembers) {
     WritePcboardSysFile(PcboardSysRecord());
     ReadUsers();
     row.change();
-    WriteUsersSys(writeBack);
+    WriteUsersSys(kUsersSysPath, writeBack);
     std::string written = scratch.Read("pcb/users.sys");
     ASSERT_EQ(written.size(), 258u);
     EXPECT_EQ(written.substr(row.offset, row.bytes.size()), row.bytes);

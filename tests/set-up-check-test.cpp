@@ -90,8 +90,7 @@ TEST(SetUpCheckTest, TheCheckAndTheStartUpGiveOneVerdictOnEachKind) {
         << out;
 
     ResetDoorState();
-    caller.dropFilePath = row.file;
-    EXPECT_EQ(RunUntilExit([&] { ReadDropFile(row.kind); }), 1) << "the start-up's reader ends the door";
+    EXPECT_EQ(RunUntilExit([&] { ReadDropFile(row.kind, row.file); }), 1) << "the start-up's reader ends the door";
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(SfdoorsDatTest, WritesBackTheTimeAndLevelAndEveryOtherLine) {
   Read(FixtureBytes("dropfiles/SFDOORS.DAT"));
   caller.timeLeft = 40;
   caller.securityLevel = 61;
-  WriteSfdoorsDat();
+  WriteSfdoorsDat("SFDOORS.DAT");
   std::vector<std::string> want = FixtureLines();
   want[6] = "40";
   want[10] = "61";

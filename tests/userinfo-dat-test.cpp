@@ -77,8 +77,7 @@ TEST_F(UserinfoDatTest, FewerThan18LinesIsARunTimeError) {
 
 TEST_F(UserinfoDatTest, ItsDoorSysMustExist) {
   scratch.Write("USERINFO.DAT", FixtureBytes("dropfiles/USERINFO.DAT"));
-  caller.dropFilePath = "USERINFO.DAT";
-  EXPECT_EQ(RunUntilExit([] { ReadDropFile(DropFileKind::UserinfoDat); }), 1);
+  EXPECT_EQ(RunUntilExit([] { ReadDropFile(DropFileKind::UserinfoDat, "USERINFO.DAT"); }), 1);
   EXPECT_NE(scratch.Read("VANTOR.ERR").find("ERROR #  53 "), std::string::npos);
 }
 

@@ -28,14 +28,14 @@ std::vector<std::string> FixtureFileLines(const std::string& name) {
 }
 
 void ReadDropFileAs(const ScratchDirectory& scratch, const std::string& name,
-                    const std::string& bytes, void (*read)()) {
+                    const std::string& bytes, void (*read)(const std::string& path)) {
   scratch.Write(name, bytes);
-  caller.dropFilePath = UpperCase(name);
-  read();
+  read(UpperCase(name));
 }
 
 std::vector<std::string> WrittenDropFileLines(const ScratchDirectory& scratch,
-                                              const std::string& name, void (*write)()) {
-  write();
+                                              const std::string& name,
+                                              void (*write)(const std::string& path)) {
+  write(UpperCase(name));
   return SplitTextLines(scratch.Read(name));
 }

@@ -41,11 +41,14 @@ std::string WithLine(std::vector<std::string> lines, int number, const std::stri
 // The lines of a fixture file (tests/fixtures/<name>), whatever its line ends.
 std::vector<std::string> FixtureFileLines(const std::string& name);
 
-// Writes `bytes` to the scratch directory as `name`, configures that file as
-// the drop file (its name in upper case, as a DOS BBS gives it) and runs `read`.
+// Writes `bytes` to the scratch directory as `name` and runs `read` on that
+// file, named in upper case as a DOS BBS gives it (caller.dropFilePath is
+// left as it was: the reader reads the path it is given).
 void ReadDropFileAs(const ScratchDirectory& scratch, const std::string& name,
-                    const std::string& bytes, void (*read)());
+                    const std::string& bytes, void (*read)(const std::string& path));
 
-// Runs `write` and gives back the lines it wrote to the scratch directory's file `name`.
+// Runs `write` on the scratch directory's file `name` (in upper case) and
+// gives back the lines it wrote there.
 std::vector<std::string> WrittenDropFileLines(const ScratchDirectory& scratch,
-                                              const std::string& name, void (*write)());
+                                              const std::string& name,
+                                              void (*write)(const std::string& path));

@@ -250,7 +250,10 @@ constexpr int64_t kPcboardSysBytes = 128;
 
 // ---------------------------------------------------------------------------
 // One reader and one writer per kind. Readers set dropFileKind, fill the
-// record and return only on success; writers rebuild the file.
+// record from the file at `path` and return only on success; writers
+// rebuild the file at `path` from the record. Each pair also has the form
+// without a path, which works on caller.dropFilePath (the configured drop
+// file), as StartDoor and LeaveDoor use them.
 
 // What the writers need from the door beyond the caller record.
 struct WriteBackInfo {
@@ -259,43 +262,63 @@ struct WriteBackInfo {
   int timeAdjust = 0;     // minutes the sysop took from the caller
 };
 
-// DOOR.SYS, 52 lines: fills `caller` from caller.dropFilePath; writes the
-// 52 lines back with the time left, the level and the sysop's switches as
-// the door left them and every other line as read.
+// DOOR.SYS, 52 lines: fills `caller`; writes the 52 lines back with the
+// time left, the level and the sysop's switches as the door left them and
+// every other line as read.
+void ReadDoorSys(const std::string& path);
+void WriteDoorSys(const std::string& path);
 void ReadDoorSys();
 void WriteDoorSys();
 // PCBOARD.SYS (one 128-byte record, with PCBOARD.DAT and the user file
 // beside it): fills `caller`; writes the record and the caller's user
 // record back, and a callers-log entry naming info.doorName.
+void ReadPcboardSys(const std::string& path);
+void WritePcboardSys(const std::string& path, const WriteBackInfo& info);
 void ReadPcboardSys();
 void WritePcboardSys(const WriteBackInfo& info);
-// USERS.SYS (PCBoard's other form, with PCBOARD.DAT): as PCBOARD.SYS; the
-// minutes in the door are counted into the minutes today.
+// USERS.SYS (PCBoard's other form, with the PCBOARD.SYS and PCBOARD.DAT
+// of its folder): as PCBOARD.SYS; the minutes in the door are counted into
+// the minutes today.
+void ReadUsersSys(const std::string& path);
+void WriteUsersSys(const std::string& path, const WriteBackInfo& info);
 void ReadUsersSys();
 void WriteUsersSys(const WriteBackInfo& info);
 // Appends one line to PCBoard's callers log (caller.callerLogPath), under
 // its lock.
 void AppendCallerLogLine(const std::string& line);
-// DORINFOx.DEF: fills `caller`; writes the file back with the
-// time left.
+// DORINFOx.DEF (the node from the x of the path's name): fills `caller`;
+// writes the file back with the time left.
+void ReadDorInfoDef(const std::string& path);
+void WriteDorInfoDef(const std::string& path);
 void ReadDorInfoDef();
 void WriteDorInfoDef();
 // CALLINFO.BBS: fills `caller`; writes the file back with the
 // time left, the level and the pass-through lines as read.
+void ReadCallInfoBbs(const std::string& path);
+void WriteCallInfoBbs(const std::string& path);
 void ReadCallInfoBbs();
 void WriteCallInfoBbs();
 // SFDOORS.DAT: fills `caller`; writes the file back with the time left.
+void ReadSfdoorsDat(const std::string& path);
+void WriteSfdoorsDat(const std::string& path);
 void ReadSfdoorsDat();
 void WriteSfdoorsDat();
 // CHAIN.TXT: fills `caller`; writes the file back with the time left.
+void ReadChainTxt(const std::string& path);
+void WriteChainTxt(const std::string& path);
 void ReadChainTxt();
 void WriteChainTxt();
-// USERINFO.DAT with the DOOR.SYS beside it (read first, written back last).
+// USERINFO.DAT alone: its lines over the members the DOOR.SYS beside it
+// gave (ReadDropFile reads that DOOR.SYS first and writes it back last).
+void ReadUserinfoDat(const std::string& path);
+void WriteUserinfoDat(const std::string& path);
 void ReadUserinfoDat();
 void WriteUserinfoDat();
 // DOOR32.SYS, 11 lines (and any after them, kept): fills `caller` and names
 // the caller's line (an inherited socket for a handle above 0); writes the
 // file back with the time left and the level.
+void ReadDoor32Sys(const std::string& path);
+void WriteDoor32Sys(const std::string& path);
 void ReadDoor32Sys();
 void WriteDoor32Sys();
 
@@ -319,11 +342,14 @@ bool CallerIsLocal();
 // ReadDropFile or WriteDropFile.
 using DropFileTrap = void (*)(const RunTimeError& error);
 void SetDropFileTraps(DropFileTrap readerTrap, DropFileTrap writerTrap);
-// Runs the reader(s) of `kind` on caller.dropFilePath, under the trap.
-void ReadDropFile(DropFileKind kind);
-// Runs the writer(s) of caller.dropFileKind, under the trap; false when
-// there is no kind.
-bool WriteDropFile(const WriteBackInfo& info);
+// Runs the reader(s) of `kind` on the drop file at `path`, under the trap
+// (USERINFO.DAT: the DOOR.SYS beside it, then USERINFO.DAT); nothing for
+// None.
+void ReadDropFile(DropFileKind kind, const std::string& path);
+// Runs the writer(s) of `kind` on the drop file at `path`, under the trap
+// (USERINFO.DAT: USERINFO.DAT after the game's log-off command, then the
+// DOOR.SYS beside it); false when the kind is None.
+bool WriteDropFile(DropFileKind kind, const std::string& path, const WriteBackInfo& info);
 // The DOOR.SYS beside a USERINFO.DAT path (its last 12 characters replaced).
 std::string DoorSysBesideUserinfo(const std::string& path);
 
