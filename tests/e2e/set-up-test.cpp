@@ -25,18 +25,22 @@ using namespace vantor;
 
 namespace {
 
-const std::string kDoorSys = FixtureBytes("core/DOOR.SYS");
-
 // The ten configuration lines with `dropFile` on line 1.
 std::string Configuration(const std::string& dropFile) {
   return CrLfJoined({dropFile, "Harbor BBS", "Jane", "Doe", "CHAMPS.ANS", "CHAMPS.ASC", "Y", "0", "10", "Y"});
 }
 
-// The fixture's DOOR.SYS (a remote caller) with some lines replaced (1 is the first).
-std::string DoorSysWith(std::initializer_list<std::pair<size_t, std::string>> changes) {
-  std::vector<std::string> lines = SplitTextLines(kDoorSys);
+// A fixture drop file with some lines replaced (1 is the first).
+std::string FixtureWith(const std::string& fixture,
+                        std::initializer_list<std::pair<size_t, std::string>> changes) {
+  std::vector<std::string> lines = SplitTextLines(FixtureBytes(fixture));
   for (const auto& [number, text] : changes) lines[number - 1] = text;
   return CrLfJoined(lines);
+}
+
+// The fixture's DOOR.SYS (a remote caller) with some lines replaced.
+std::string DoorSysWith(std::initializer_list<std::pair<size_t, std::string>> changes) {
+  return FixtureWith("core/DOOR.SYS", changes);
 }
 
 // DOOR.SYS for a remote caller of that name (line 10).
@@ -241,9 +245,10 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
     const char* rule;
     std::string configuration;
     std::string removeFile;
-    std::string dropFile;  // node1/DOOR.SYS's bytes
+    std::string dropFile;  // the drop file's bytes
     int status;            // 0: the door would start all the same (a warning)
     std::string says;      // in the report, its wrapped lines joined
+    std::string dropFileName = "node1/DOOR.SYS";
   } broken[] = {
       {__LINE__, "the drop file is not there", Configuration("node9/DOOR.SYS"), "", DoorSysFor("Joe Caller"), 1,
        "PROBLEM  drop file node9/DOOR.SYS (configuration line 1), a DOOR.SYS: No such file or directory"
@@ -255,6 +260,19 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
        DoorSysWith({{1, "COM0:"}, {2, "LOCAL"}}), 1,
        "PROBLEM  sysop's terminal: none (VANTOR_CONSOLE unset), and the drop file says a local call: nobody "
        "could play\n"},
+      // Port 0 with a speed: start-up plays it as a remote call on COM0 (the
+      // door's standard input and output), and so the check says.
+      {__LINE__, "CHAIN.TXT: port 0 and a real speed is a call on COM0", Configuration("node1/CHAIN.TXT"), "",
+       FixtureWith("dropfiles/CHAIN.TXT", {{21, "0"}}), 0,
+       "OK       caller's line: COM0 is the door's standard input and output (VANTOR_COM0 unset or stdio), "
+       "as a BBS hands over a caller\n",
+       "node1/CHAIN.TXT"},
+      // DOOR.SYS names only COM1-COM4 as ports: its COM0: is a local call
+      // whatever speed line 2 gives.
+      {__LINE__, "DOOR.SYS: COM0: and a real speed is a local call", Configuration("node1/DOOR.SYS"), "",
+       DoorSysWith({{1, "COM0:"}, {2, "19200"}}), 1,
+       "OK       drop file node1/DOOR.SYS (configuration line 1), a DOOR.SYS: caller Joe Caller, level 30, 60 "
+       "minutes left, a local call\n"},
       {__LINE__, "the configuration stops after line 4", CrLfJoined({"node1/DOOR.SYS", "BBS", "Jane", "Doe"}), "",
        DoorSysFor("Joe Caller"), 1,
        "PROBLEM  configuration file slambo.cfg: the door's settings after line 4 are missing or short"
@@ -298,7 +316,7 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
   for (const auto& row : broken) {
     SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
     scratch.Write("slambo.cfg", row.configuration);
-    scratch.Write("node1/DOOR.SYS", row.dropFile);
+    scratch.Write(row.dropFileName, row.dropFile);
     const std::string removed = scratch.path() + "/" + row.removeFile;
     std::string kept;
     if (!row.removeFile.empty()) {
