@@ -254,6 +254,11 @@ TEST_F(SetUpTest, CheckPassesAGoodSetUpAndNamesWhatIsWrongInABrokenOne) {
        "PROBLEM  drop file node9/DOOR.SYS (configuration line 1), a DOOR.SYS: No such file or directory"
        " the BBS writes it while a caller is in the door: name the path it writes for this node on "
        "configuration line 1, or check with one left from a call\n"},
+      // --check names the kinds in a fixed text of its own (start-up's
+      // "Configuration error!" screen has its own words and order).
+      {__LINE__, "a drop file of no known kind", Configuration("node1/CALLER.TXT"), "", DoorSysFor("Joe Caller"), 1,
+       "PROBLEM  drop file node1/CALLER.TXT (configuration line 1): no known kind the name must end in DOOR.SYS, "
+       "DOOR32.SYS, PCBOARD.SYS, USERS.SYS, CALLINFO.BBS, CHAIN.TXT, SFDOORS.DAT, USERINFO.DAT or hold DORINFO\n"},
       {__LINE__, "a game file is missing", Configuration("node1/DOOR.SYS"), "INSTRUCT.ASC",
        DoorSysFor("Joe Caller"), 1, "PROBLEM  game files missing from the door folder: INSTRUCT.ASC\n"},
       {__LINE__, "a local call and no sysop's terminal", Configuration("node1/DOOR.SYS"), "",
