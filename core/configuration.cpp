@@ -26,7 +26,7 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The configuration file's lines, without a byte-order mark in front.
 std::vector<std::string> ReadConfigurationLines(const std::string& path) {
-  std::vector<std::string> lines = ReadTextLines(path, kConfigLineLimit);
+  std::vector<std::string> lines = ReadTextLinesOfName(path, kConfigLineLimit);
   if (!lines.empty() && lines[0].starts_with(kUtf8ByteOrderMark)) {
     lines[0].erase(0, kUtf8ByteOrderMark.size());
   }

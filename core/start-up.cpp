@@ -60,12 +60,18 @@ void OpenConsoleForMessage() {
   ConsoleOpenForCall(kCallNotKnown);
 }
 
+// What standard error was found to be at the last routing: a standard
+// error that is no line at all (a file, a pipe) stays one for the run, so
+// it is not looked at again.
+StandardErrorRole errorRole = StandardErrorRole::AnotherLine;
+
 // Where the sysop's lines go for the call on `linePort` (0 local, below 0
 // not known yet): away from standard error when it is the caller's line.
 // With --local and no caller's line, standard input and output, and so a
 // standard error that is the same terminal, are the sysop's.
 void RouteSysopLines(int linePort, bool localStdio) {
-  bool callers = StandardErrorIsCallersLine(linePort);
+  if (errorRole != StandardErrorRole::NoLine) errorRole = StandardErrorRoleFor(linePort);
+  bool callers = errorRole == StandardErrorRole::CallersLine;
   if (localStdio && linePort <= 0) callers = false;
   if (ConsoleIsStandardError()) callers = false;
   SendSysopLinesTo(callers ? kErrorLogName : "");
@@ -134,7 +140,7 @@ void PrintLocalLine(std::string_view text) {
 
 // Lines 1-4 of the configuration file; the rest is kept open for the game.
 void ReadConfiguration() {
-  std::vector<std::string> lines = ReadConfigurationLines(ResolvePath(door.configFilePath));
+  std::vector<std::string> lines = ReadConfigurationLines(door.configFilePath);
   if (lines.size() < kFrameworkConfigLines) {
     ThrowFileProblem(kErrInputPastEnd, door.configFilePath,
                      std::to_string(lines.size()) + " lines, 4 needed (drop file, BBS name, "
@@ -303,8 +309,8 @@ void RunStartDoor(const std::vector<std::string>& arguments) {
     RouteSysopLines(linePort, commandLine.localConsole);
     if (!consoleOpened) {
       consoleOpened = true;
-      ConsoleOpenForCall(linePort);
-      RouteSysopLines(linePort, commandLine.localConsole);
+      // Only an open sysop's terminal can change where the lines go.
+      if (ConsoleOpenForCall(linePort)) RouteSysopLines(linePort, commandLine.localConsole);
     }
     if (!remote && !KeyboardHasSysop()) EndWithoutPlayer();
     BindEventTraps();
@@ -490,6 +496,7 @@ void CheckSystemVersion(int major) {
 // Starts the door; ends the program itself when it cannot start.
 void StartDoor(const std::vector<std::string>& arguments) {
   consoleOpened = false;
+  errorRole = StandardErrorRole::AnotherLine;
   SetDoorStarting(true);
   RunStartDoor(arguments);
 }

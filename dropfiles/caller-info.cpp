@@ -155,7 +155,7 @@ std::vector<std::string> ReadDropFileLines(const std::string& path) {
 }
 
 std::vector<std::string> ReadDropFileLines(const std::string& path, int64_t& length) {
-  const std::string contents = ReadWholeFile(DropFileOnDisk(path));
+  const std::string contents = ReadWholeFileOfName(DropFileNameForSysop(path).asWritten);
   length = int64_t(contents.size());
   std::vector<std::string> lines = SplitTextLines(contents, kNoLineLimit);
   const std::string key = NameKey(path);

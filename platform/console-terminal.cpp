@@ -448,7 +448,9 @@ std::string ConsoleNamed() {
 // not known yet, else the caller's port).
 bool ConsoleOpenForCall(int linePort) {
   callLinePort = linePort;
-  bool opened = ConsoleOpen(linePort > 0 && SerialLineIsStdio(linePort));
+  // Whether the line is standard input and output counts only for a
+  // terminal named "stdio"; no other is asked for it.
+  bool opened = ConsoleOpen(linePort > 0 && ConsoleNamed() == "stdio" && SerialLineIsStdio(linePort));
   callLinePort = 0;
   return opened;
 }
@@ -482,6 +484,10 @@ NamedTerminal LookOverNamedTerminal(const std::string& name, int linePort) {
 // Opens the sysop's terminal and takes it into raw mode.
 bool ConsoleOpen(bool stdioIsLine) {
   if (terminal.active) return true;
+  // Nothing named: nothing to open, and the closed terminal's record (set
+  // back whole at each close) is left as it is.
+  const std::string name = ConsoleNamed();
+  if (name.empty() || name == "none") return false;
   terminal = Terminal{};
   if (!OpenDescriptors(stdioIsLine)) {
     terminal = Terminal{};

@@ -475,11 +475,10 @@ void ForgetFolderListings() {
   NameListRules() = NameListFolders{};
 }
 
-// "\" as separator, a drive letter dropped, then the name as spelled; on a
-// miss, the last name matched ignoring case in its folder as spelled, and
-// only when that folder is missing too, each missing component matched
-// against its directory ignoring case.
-std::string ResolvePath(std::string_view name) {
+namespace {
+
+// A DOS name as a Linux path: "\" as separator, a drive letter dropped.
+std::string PathAsSpelled(std::string_view name) {
   std::string path(name);
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -487,6 +486,17 @@ std::string ResolvePath(std::string_view name) {
   bool driveLetter = path.size() >= 2 && path[1] == ':' &&
                      FoldCase(path[0]) >= 'a' && FoldCase(path[0]) <= 'z';
   if (driveLetter) path.erase(0, 2);
+  return path;
+}
+
+}  // namespace
+
+// "\" as separator, a drive letter dropped, then the name as spelled; on a
+// miss, the last name matched ignoring case in its folder as spelled, and
+// only when that folder is missing too, each missing component matched
+// against its directory ignoring case.
+std::string ResolvePath(std::string_view name) {
+  std::string path = PathAsSpelled(name);
   if (path.empty() || EntryExists(path)) return path;
 
   // The usual miss: a file not there (yet), or there in another letter
@@ -572,6 +582,38 @@ std::string ReadWholeFile(const std::string& path) {
   return ReadAllFrom(file.get(), path);
 }
 
+namespace {
+
+// Opens a name from the sysop for reading as ResolvePath finds it, and sets
+// `path` to the path opened (which errors name). The name as spelled is
+// opened first: when it is there, that is what ResolvePath gives, and its
+// look-up is saved; any failure takes the resolver's way, as before.
+int OpenNameForReading(std::string_view name, std::string& path) {
+  path = PathAsSpelled(name);
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    path = ResolvePath(name);
+    CheckTestFailure(path);
+    return OpenForReading(path);
+  }
+  try {
+    CheckTestFailure(path);
+    RequireRegularFile(fd, path);
+  } catch (const RunTimeError&) {
+    close(fd);
+    throw;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string ReadWholeFileOfName(std::string_view name) {
+  std::string path;
+  Descriptor file(OpenNameForReading(name, path));
+  return ReadAllFrom(file.get(), path);
+}
+
 // Feeds the bytes of a text piece by piece and collects its lines: ended by
 // LF or CR LF, the last line end optional (a CR alone at the very end ends
 // the last line too), a DOS end-of-file mark (26) at the very end no line.
@@ -623,10 +665,11 @@ std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLin
   return splitter.Finish();
 }
 
-// The file's text lines, read a piece at a time (see TextLineSplitter).
-std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength) {
-  CheckTestFailure(path);
-  Descriptor file(OpenForReading(path));
+namespace {
+
+// The text lines of an open file, read a piece at a time (see
+// TextLineSplitter).
+std::vector<std::string> ReadTextLinesFrom(const Descriptor& file, const std::string& path, size_t maxLineLength) {
   TextLineSplitter splitter(maxLineLength);
   char buffer[65536];
   for (;;) {
@@ -640,6 +683,20 @@ std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLe
     if (size_t(got) < sizeof buffer) break;  // a plain file's end: no read for the 0
   }
   return splitter.Finish();
+}
+
+}  // namespace
+
+std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength) {
+  CheckTestFailure(path);
+  Descriptor file(OpenForReading(path));
+  return ReadTextLinesFrom(file, path, maxLineLength);
+}
+
+std::vector<std::string> ReadTextLinesOfName(std::string_view name, size_t maxLineLength) {
+  std::string path;
+  Descriptor file(OpenNameForReading(name, path));
+  return ReadTextLinesFrom(file, path, maxLineLength);
 }
 
 // The lines, or nothing when the file or its folder is not there.

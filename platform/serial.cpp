@@ -178,6 +178,28 @@ std::string SerialLineName(int port) { return LineName(port); }
 
 namespace {
 
+// Sets a line's mode at once (TCSANOW) with the one call that does it.
+// The C library's tcsetattr here reads the mode back before and after
+// (two more calls). The kernel takes its own record, which the library's
+// begins with: its flags, the line discipline and 19 control characters
+// on these processors; elsewhere the library's call is used.
+// Async-signal-safe.
+void SetLineMode(int fd, const termios& mode) {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+  struct KernelTermios {
+    tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
+    cc_t c_line;
+    cc_t c_cc[19];
+  };
+  static_assert(sizeof(termios::c_cc) >= sizeof(KernelTermios::c_cc));
+  KernelTermios kernel{mode.c_iflag, mode.c_oflag, mode.c_cflag, mode.c_lflag, mode.c_line, {}};
+  std::memcpy(kernel.c_cc, mode.c_cc, sizeof kernel.c_cc);
+  ioctl(fd, TCSETS, &kernel);
+#else
+  tcsetattr(fd, TCSANOW, &mode);
+#endif
+}
+
 // Raw mode as cfmakeraw gives it: 8 bits through untouched, no echo, no
 // line editing, no signal keys; the speed stays. `flowKind` 2 is RTS/CTS
 // and 1 XON/XOFF (3 both). Closing never drops DTR (HUPCL off), and a
@@ -417,7 +439,7 @@ void OpenDescriptorLine(int port, int flowKind) {
     // DTR (a port reset, the door's end): it goes back without HUPCL.
     if (line.ownsFd) saved.mode.c_cflag &= ~tcflag_t(HUPCL);
     termios raw = RawMode(mode, flowKind, line.modem);
-    tcsetattr(line.inFd, TCSANOW, &raw);
+    SetLineMode(line.inFd, raw);
   }
   struct stat file {};
   line.telnet = LineIsTelnet(port) && fstat(line.inFd, &file) == 0 && S_ISSOCK(file.st_mode);
@@ -695,17 +717,19 @@ bool SameLineFile(const struct stat& a, const struct stat& b) {
 // (port 0 or below: the call not read yet, or a local call), the same as
 // standard input or output, which a BBS gives the caller. A file or a pipe
 // is a log, never the caller's.
-bool StandardErrorIsCallersLine(int port) {
-  if (MemoryLineActive()) return false;  // a test's line is in memory
+bool StandardErrorIsCallersLine(int port) { return StandardErrorRoleFor(port) == StandardErrorRole::CallersLine; }
+
+StandardErrorRole StandardErrorRoleFor(int port) {
+  if (MemoryLineActive()) return StandardErrorRole::NoLine;  // a test's line is in memory
   struct stat error {};
-  if (fstat(STDERR_FILENO, &error) != 0) return false;
+  if (fstat(STDERR_FILENO, &error) != 0) return StandardErrorRole::NoLine;
   bool terminal = S_ISCHR(error.st_mode) && isatty(STDERR_FILENO);
-  if (!terminal && !S_ISSOCK(error.st_mode)) return false;
+  if (!terminal && !S_ISSOCK(error.st_mode)) return StandardErrorRole::NoLine;
   std::vector<struct stat> files = port > 0 ? SerialLineFiles(port) : StandardLineFiles();
   for (const struct stat& file : files) {
-    if (SameLineFile(error, file)) return true;
+    if (SameLineFile(error, file)) return StandardErrorRole::CallersLine;
   }
-  return false;
+  return StandardErrorRole::AnotherLine;
 }
 
 // Port `port` speaks telnet from its next opening on.
@@ -759,10 +783,10 @@ void SerialTakeReadiness(bool ready) {
 // Time has passed outside a wait: the line is read again when asked.
 void SerialForgetReadiness() { line.settled = false; }
 
-// Async-signal-safe: only tcsetattr and fcntl on saved plain data.
+// Async-signal-safe: only the mode's ioctl and fcntl on saved plain data.
 void SerialRestoreModeNow() {
   if (saved.ttyFd >= 0) {
-    tcsetattr(saved.ttyFd, TCSANOW, &saved.mode);
+    SetLineMode(saved.ttyFd, saved.mode);
     saved.ttyFd = -1;
   }
   // Newest first: standard input and output usually share one open file,

@@ -92,8 +92,9 @@ struct DoorSettings {
 extern DoorSettings door;
 void ResetDoorSettings();
 
-// The configuration file's lines; a UTF-8 byte-order mark before line 1 is
-// skipped, as editors write it. Failures are run-time errors.
+// The configuration file's lines, its name found as ResolvePath finds it; a
+// UTF-8 byte-order mark before line 1 is skipped, as editors write it.
+// Failures are run-time errors.
 std::vector<std::string> ReadConfigurationLines(const std::string& path);
 // Lines 1-4 are the framework's (the drop file, the BBS's name, the sysop's
 // first and last name); the door's own settings follow them.

@@ -236,6 +236,10 @@ int64_t FileLength(const std::string& path);
 // door reads or changes must be plain files (a FIFO, a device or a folder is
 // error 75), opened without blocking.
 std::string ReadWholeFile(const std::string& path);
+// ReadWholeFile of a name from the sysop or a drop file, found as
+// ResolvePath finds it: the name as spelled is opened at once, and resolved
+// only when that fails, so a name written right costs no look-up of its own.
+std::string ReadWholeFileOfName(std::string_view name);
 
 // The longest text line kept of a game file, and of a drop-file line for a
 // field the door reads, far above any real field; the rest of a longer line
@@ -269,6 +273,8 @@ std::vector<std::string> SplitTextLines(std::string_view contents, size_t maxLin
 // first for a name from the sysop), each cut to maxLineLength; a missing
 // file is error 53, every other failure a run-time error too.
 std::vector<std::string> ReadTextLines(const std::string& path, size_t maxLineLength = kTextLineLimit);
+// ReadTextLines of a name from the sysop, found as ReadWholeFileOfName finds it.
+std::vector<std::string> ReadTextLinesOfName(std::string_view name, size_t maxLineLength = kTextLineLimit);
 // ReadTextLines for a file that may not be there: nullopt when neither it
 // nor its folder exists (errors 53 and 76); any other failure is still a
 // run-time error.
@@ -510,6 +516,12 @@ bool SerialLineIsStdio(int port);
 // socket as port `port`'s line, or, for port 0 or below (no line known yet,
 // or a local call), as standard input or output. A file or a pipe never is.
 bool StandardErrorIsCallersLine(int port);
+// What standard error is to port `port`'s line, as StandardErrorIsCallersLine
+// tells it: no line at all (a file, a pipe, a device that is no terminal:
+// never a caller's, whatever the port), a terminal or socket that is not the
+// line, or the caller's line.
+enum class StandardErrorRole { NoLine, AnotherLine, CallersLine };
+StandardErrorRole StandardErrorRoleFor(int port);
 // Port `port` is a telnet call's raw socket (DOOR32.SYS comm type 2 with
 // a socket handed over): once open, telnet commands in what it receives are
 // dropped and a 255 sent is doubled. Other lines, a pty among them, never.
