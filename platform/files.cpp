@@ -620,16 +620,19 @@ std::string ReadWholeFileOfName(std::string_view name) {
 // Of a line longer than the bound only its first `limit` bytes are kept; the
 // rest streams past without being held.
 void TextLineSplitter::Feed(std::string_view bytes) {
-  for (char c : bytes) {
-    if (c == '\n') {
-      EndLine();
-      continue;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, end);  // up to the line end, or all
+    if (!piece.empty()) {
+      started_ = true;
+      length_ += piece.size();
+      // One byte beyond the bound is kept: it may be the CR of a CR LF.
+      if (current_.size() <= limit_) current_.append(piece.substr(0, limit_ + 1 - current_.size()));
+      lastByte_ = piece.back();
     }
-    started_ = true;
-    ++length_;
-    // One byte beyond the bound is kept: it may be the CR of a CR LF.
-    if (current_.size() <= limit_) current_.push_back(c);
-    lastByte_ = c;
+    if (end == std::string_view::npos) return;
+    EndLine();
+    bytes.remove_prefix(end + 1);
   }
 }
 
