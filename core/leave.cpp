@@ -1,6 +1,7 @@
 // LeaveDoor, the one orderly way out: the farewell ("Y"), the drop file
 // written back, the log-off texts and hang-up ("G"), the short VANTOR.ERR
-// line for a pending error, the line closed and the program ended.
+// line for a pending error, the line closed, the name lists of the folders
+// the run changed written anew, and the program ended.
 //
 // Hang-up: a modem line gets DTR down and up and "ATH1"; any other line
 // (stdio, an inherited descriptor, a pty) has no modem to talk to, so the
@@ -107,6 +108,10 @@ void LeaveDoor(std::string_view mode) {
     OnFrameworkError(error);
   }
   ConsoleClose();
+  // The caller has had the last screen and the BBS its drop file: the name
+  // lists of the door's folders this run changed are brought up to date
+  // for the next start, unless a signal asked the door to end.
+  if (!TerminationRequested()) RefreshChangedNameLists();
   EndProgram(0);
 }
 

@@ -188,6 +188,7 @@ struct FolderListing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec changed{};  // the folder's st_mtim when it was read
+  timespec statusChanged{};  // and its st_ctim (a sysop's copy may put st_mtim back)
   bool current = false;
   std::vector<std::string> names;
 };
@@ -215,6 +216,22 @@ struct NameListFolders {
 NameListFolders& NameListRules() {
   static NameListFolders rules;
   return rules;
+}
+
+// The folders this run may have changed (a name added, removed or renamed
+// in), as the paths written were spelled: as the door ends, those of them
+// whose names it looked up get their lists written anew.
+std::vector<std::string>& ChangedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// Notes a folder the door creates, replaces or removes a file in.
+void NoteChangeIn(const std::string& folder) {
+  for (const std::string& known : ChangedFolders()) {
+    if (known == folder) return;
+  }
+  ChangedFolders().push_back(folder);
 }
 
 bool Contains(const std::vector<FolderId>& ids, FolderId id) {
@@ -344,6 +361,7 @@ void WriteNameList(const std::string& folder, const struct stat& info, const std
   const std::string path = folder + "/" + std::string(kNameListFile);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return;
+  NoteChangeIn(folder);  // the first list made changes the folder it lists
   Descriptor file(fd);
   struct stat own {};
   if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) return;
@@ -361,7 +379,7 @@ void WriteNameList(const std::string& folder, const struct stat& info, const std
 const FolderListing* ListingOf(const std::string& key, const struct stat& info) {
   FolderListing& listing = FolderListings()[key];
   if (listing.current && listing.device == info.st_dev && listing.inode == info.st_ino &&
-      SameTime(listing.changed, info.st_mtim)) {
+      SameTime(listing.changed, info.st_mtim) && SameTime(listing.statusChanged, info.st_ctim)) {
     return &listing;
   }
   listing = FolderListing{};
@@ -372,6 +390,7 @@ const FolderListing* ListingOf(const std::string& key, const struct stat& info) 
       listing.device = info.st_dev;
       listing.inode = info.st_ino;
       listing.changed = info.st_mtim;
+      listing.statusChanged = info.st_ctim;
       listing.current = true;
       return &listing;
     }
@@ -387,6 +406,7 @@ const FolderListing* ListingOf(const std::string& key, const struct stat& info) 
   listing.device = info.st_dev;
   listing.inode = info.st_ino;
   listing.changed = info.st_mtim;
+  listing.statusChanged = info.st_ctim;
   listing.current = !MayChangeUnseen(info.st_mtim, now);
   if (keepsList && listing.current) WriteNameList(key, info, listing.names);
   return &listing;
@@ -470,9 +490,40 @@ void NeverKeepNameListIn(const std::string& folder) {
   }
 }
 
+// The same rule as at a start, on the folders as they are now: a folder
+// last changed less than a second ago is left alone (a change in the same
+// clock step could hide), and the list records the stat taken before the
+// reading, so a name another node or the sysop adds after it makes the list
+// stale. The folders this run changed without looking up a name in them
+// are left too: a start is not likely to need their lists.
+void RefreshChangedNameLists() {
+  std::vector<std::string> changed = std::move(ChangedFolders());
+  ChangedFolders().clear();
+  if (changed.empty() || NameListRules().kept.empty()) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  for (const std::string& folder : changed) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !KeepsNameList(info)) continue;
+    if (MayChangeUnseen(info.st_mtim, now)) continue;
+    for (auto& [key, listing] : FolderListings()) {
+      if (listing.device != info.st_dev || listing.inode != info.st_ino) continue;
+      ListingOf(key, info);
+      break;
+    }
+  }
+}
+
+std::optional<std::vector<std::string>> NameListOf(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return ReadNameList(folder, info);
+}
+
 void ForgetFolderListings() {
   FolderListings().clear();
   NameListRules() = NameListFolders{};
+  ChangedFolders().clear();
 }
 
 namespace {
@@ -719,6 +770,7 @@ std::optional<std::vector<std::string>> ReadTextLinesIfPresent(const std::string
 void WriteWholeFile(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
   Descriptor file(OpenOrThrow(path, O_RDWR | O_CREAT | O_NONBLOCK));
+  NoteChangeIn(DirectoryOf(path));
   RequireRegularFile(file.get(), path);
   std::string old = ReadAllFrom(file.get(), path);
   try {
@@ -750,6 +802,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     if (existed && (errno == EACCES || errno == EPERM)) return WriteWholeFile(target, contents);
     ThrowFileError(errno, path);
   }
+  NoteChangeIn(DirectoryOf(target));
   Descriptor file(fd);
   try {
     mode_t mode = existed ? mode_t(old.st_mode & 07777) : NewFileMode();
@@ -779,6 +832,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
 void AppendToFileLocked(const std::string& path, std::string_view contents) {
   CheckTestFailure(path);
   Descriptor file(OpenOrThrow(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK));
+  NoteChangeIn(DirectoryOf(path));
   RequireRegularFile(file.get(), path);
   LockExclusive(file.get(), path);
   struct stat before {};
@@ -828,13 +882,19 @@ void WriteFileBytes(const std::string& path, int64_t offset, std::string_view by
 void RemoveFile(const std::string& path) {
   CheckTestFailure(path);
   if (unlink(path.c_str()) != 0) ThrowFileError(errno, path);
+  NoteChangeIn(DirectoryOf(path));
 }
 
 // Makes one directory as `mkdir -p` would: one that is there already (made
 // by another node a moment ago) is success.
 void MakeDirectory(const std::string& path) {
   CheckTestFailure(path);
-  if (mkdir(path.c_str(), 0777) == 0) return;
+  if (mkdir(path.c_str(), 0777) == 0) {
+    std::string made = path;
+    while (made.size() > 1 && made.back() == '/') made.pop_back();
+    NoteChangeIn(DirectoryOf(made));
+    return;
+  }
   int err = errno;
   if (err == EEXIST && IsDirectory(path)) return;
   ThrowFileError(err, path);
@@ -849,6 +909,7 @@ FileLock::FileLock(const std::string& path) {
   fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   while (fd_ < 0 && errno == EINTR) fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) ThrowFileError(errno, path);
+  NoteChangeIn(DirectoryOf(lockPath));
   try {
     LockExclusive(fd_, path);
   } catch (const RunTimeError&) {

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,17 +84,6 @@ TEST_F(FilesTest, ResolvePathMatchesEachComponentIgnoringCase) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
     EXPECT_EQ(ResolvePath(row.name), row.resolved);
   }
-}
-
-// A folder's mtime set `age` seconds back (0: left as it is); gives the time set.
-timespec SetFolderAge(const std::string& folder, int age) {
-  struct stat info {};
-  stat(folder.c_str(), &info);
-  timespec when = info.st_mtim;
-  if (age > 0) when = timespec{time(nullptr) - age, 0};
-  timespec times[2] = {when, when};
-  utimensat(AT_FDCWD, folder.c_str(), times, 0);
-  return when;
 }
 
 struct ChangedFolderCase {
@@ -262,6 +253,60 @@ TEST_F(FilesTest, NoNameListInTheBbsFolder) {
   EXPECT_FALSE(PathExists(NameListPath(folder)));
   WriteNameListOf(scratch.path());
   EXPECT_TRUE(PathExists(NameListPath(scratch.path())));
+}
+
+struct RefreshCase {
+  int line;
+  const char* rule;
+  bool lookUp;  // the run looks a missing name up in the folder first
+  std::function<void(const std::string& folder)> during;  // what the door (and the sysop) then do there
+  int age;  // the folder's age at the end, in seconds (below 0: ahead)
+  std::optional<std::set<std::string>> listed;  // the names of a list true to the folder then; none
+};
+
+// As the door ends, a folder it owns, changed and looked a name up in gets a
+// list true to the folder as it is then, names others added meanwhile
+// included; a folder changed less than a second before, changed by others
+// only, or not looked up in is left as it was.
+TEST_F(FilesTest, ChangedFoldersGetTheirNameListsAtTheEnd) {
+  auto doorAdds = [](const std::string& f) { ReplaceFileAtomically(f + "/NEWGUY.USR", "x"); };
+  // The sysop's own tools, not the door's.
+  auto sysopAdds = [](const std::string& f) { std::ofstream(f + "/JoeCalle.No") << ""; };
+  const RefreshCase cases[] = {
+      {__LINE__, "the door added a player's file; the folder still since", true, doorAdds, 3600,
+       std::set<std::string>{"Other.dat"}},
+      {__LINE__, "the door added one, then the sysop JoeCalle.No", true,
+       [&](const std::string& f) {
+         doorAdds(f);
+         sysopAdds(f);
+       },
+       3600, std::set<std::string>{"JoeCalle.No", "Other.dat"}},
+      {__LINE__, "the door added one less than a second before the end", true, doorAdds, -60, std::nullopt},
+      {__LINE__, "only the sysop changed the folder", true, sysopAdds, 3600, std::nullopt},
+      {__LINE__, "the door added one where it looked no name up", false, doorAdds, 3600, std::nullopt},
+  };
+  int folderNumber = 0;
+  for (const RefreshCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    const std::string folder = scratch.path() + "/Refreshed" + std::to_string(folderNumber++);
+    MakeDirectory(folder);
+    WriteWholeFile(folder + "/P0001.USR", "");
+    WriteWholeFile(folder + "/Other.dat", "");
+    WriteNameListOf(folder);
+    ForgetFolderListings();
+    KeepNameListIn(folder);
+    if (row.lookUp) {
+      ASSERT_EQ(ResolvePath(folder + "/NEWGUY.USR"), folder + "/NEWGUY.USR");
+    }
+    row.during(folder);
+    SetFolderAge(folder, row.age);
+    RefreshChangedNameLists();
+    std::optional<std::vector<std::string>> names = NameListOf(folder);
+    ASSERT_EQ(names.has_value(), row.listed.has_value());
+    if (names) {
+      EXPECT_EQ(std::set<std::string>(names->begin(), names->end()), *row.listed);
+    }
+  }
 }
 
 struct SplitCase {

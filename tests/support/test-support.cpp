@@ -1,7 +1,9 @@
 // Test support shared by the unit tests.
 #include "support/test-support.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -154,4 +156,14 @@ std::string OutputOf(int fd, const std::function<void()>& body) {
   std::string text = ReadUntilQuiet(pipeFds[0], 20);
   close(pipeFds[0]);
   return text;
+}
+
+timespec SetFolderAge(const std::string& folder, int age) {
+  struct stat info {};
+  stat(folder.c_str(), &info);
+  timespec when = info.st_mtim;
+  if (age != 0) when = timespec{time(nullptr) - age, 0};
+  timespec times[2] = {when, when};
+  utimensat(AT_FDCWD, folder.c_str(), times, 0);
+  return when;
 }

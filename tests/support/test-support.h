@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -75,3 +76,7 @@ std::string CrLfJoined(const std::vector<std::string>& lines);
 std::vector<std::string> DoorSysLines(const std::vector<std::pair<int, std::string>>& changes = {});
 // The fixture file's bytes (tests/fixtures/<name>).
 std::string FixtureBytes(const std::string& name);
+
+// Sets the folder's mtime to `age` seconds ago, as if it had last changed
+// then (0: left as it is; below 0: that far ahead); gives the time set.
+timespec SetFolderAge(const std::string& folder, int age);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ void ResetSysopLines();
 // Tests: forgets the folders read and the folders named to KeepNameListIn
 // and NeverKeepNameListIn, as a new run of the door would.
 void ForgetFolderListings();
+// Tests: the names the folder's name list holds when the list is true to
+// the folder as it is now (its stat as the list records it, its count and
+// checksum adding up); nullopt for no such list.
+std::optional<std::vector<std::string>> NameListOf(const std::string& folder);
 
 // ---------------------------------------------------------------------------
 // clock.cpp: the test clock

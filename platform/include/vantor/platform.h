@@ -221,6 +221,12 @@ void KeepNameListIn(const std::string& folder);
 // A folder the door must never write to (the BBS's, holding the drop file):
 // no list is kept there even when it is also named to KeepNameListIn.
 void NeverKeepNameListIn(const std::string& folder);
+// As the door ends: the lists of the kept folders this run changed (a file
+// made, replaced or removed there) and looked up a name in are made true to
+// the folders as they are now, so that the next start need not read them.
+// It reads each such folder once, and it does nothing for a folder changed
+// less than a second ago.
+void RefreshChangedNameLists();
 inline constexpr std::string_view kNameListFile = "NAMECASE.LST";
 bool PathExists(const std::string& path);         // file or directory
 // True when this user may write the file or directory (set-up check).
