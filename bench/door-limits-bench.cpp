@@ -15,7 +15,7 @@
 //                     [--starts PAIRS (31)] [--cpus LIST] [--game PROGRAM]
 //                     [--reference PROGRAM]
 //
-//                     [--rows start,board,traced,echo,idle,nodes (all)]
+//                     [--rows start,board,board-after-play,traced,echo,idle,nodes (all)]
 //
 // --game measures another build of the game (an older one, to compare),
 // --reference another build of the reference (linked dynamically, say);
@@ -233,6 +233,9 @@ struct Setup {
   std::string game;   // the game's folder
   std::string board;  // the game's folder on a board of many players
   std::string emptyBoard;  // the same with no players, laid out as the board
+  // Each folder's configuration for new players of another node (their
+  // drop file in its own node folder), who play before a start.
+  static constexpr const char* kNewcomerConfig = "newcomer.cfg";
   std::string test;   // the test door's folder
   explicit Setup(int players) {
     title = ReadWholeFile(std::string(SLAMBO_DATA_DIR) + "/SLAMBO.ANS");
@@ -252,6 +255,13 @@ struct Setup {
     emptyBoard = scratch.path() + "/empty-board";
     MakeGameFolder(emptyBoard, scratch.path() + "/node2");
     MakeDirectory(emptyBoard + "/USERS");
+    for (const std::string& folder : {board, emptyBoard}) {
+      const std::string node = folder + "-newcomers";
+      MakeDirectory(node);
+      WriteWholeFile(folder + "/" + kNewcomerConfig,
+                     CrLfJoined({node + "/DOOR.SYS", "Harbor BBS", "Sam", "Sysop", "CHAMPS.ANS", "CHAMPS.ASC", "N",
+                                 "0", "10", "Y"}));
+    }
     const std::string config = ReadWholeFile(board + "/slambo.cfg");
     for (int i = 0; i < players; ++i) {
       char key[16];
@@ -432,12 +442,69 @@ void MeasureStart(const Setup& setup, int rounds) {
   if (lost > 0) rows.push_back({"starts that did not reach the prompt", std::to_string(lost), "", "", "NOT met: none"});
 }
 
+// A new player's whole call in the game's `folder`, on another node: the
+// sign-on, which writes his file in USERS/, a while at the hold prompt (a
+// caller who plays at all stays longer than the second that a list of a
+// changed folder waits for), then "Q" and the door's end, timed into `end`.
+// False when a prompt did not come or the door did not end.
+// The time and CPU from the caller's "Q" to the door's end, in ms.
+struct EndFigures {
+  std::vector<double> elapsedMs, cpuMs;
+};
+
+bool PlayAsNewPlayer(const std::string& folder, int number, EndFigures* end) {
+  char name[32];
+  std::snprintf(name, sizeof name, "N%07d Newcomer", number);
+  WriteWholeFile(folder + "-newcomers/DOOR.SYS", CrLfJoined(DoorSysLines({{10, name}})));
+  DoorLaunch launch;
+  launch.program = gameProgram;
+  launch.arguments = {Setup::kNewcomerConfig};
+  launch.directory = folder;
+  launch.line = DoorLaunch::Line::Com1Device;
+  DoorProcess door(launch);
+  int fd = door.caller().fd();
+  std::string buffer;
+  const std::pair<std::string, std::string> steps[] = {
+      {kProbe, kProbeReply}, {"to Exit", "\r"},          {"<Q>uit) ", "N"},
+      {"<y/N> : ", "N"},     {"ALIAS? (y/N) ", "N"},      {"What is your age : ", "\r"},
+      {"What is your weight : ", "\r"}, {"What is your height : ", "\r"},
+      {"Choose your hold", ""},
+  };
+  for (const auto& [text, key] : steps) {
+    if (!ReadUntil(fd, buffer, text, 10)) return false;
+    if (!key.empty()) door.caller().Send(key);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const double cpuBefore = CpuSeconds(door.pid());
+  const auto sent = Clock::now();
+  door.caller().Send("Q");
+  // The end, seen without reaping it, so that the CPU it ran is still
+  // there; the line read meanwhile, as a BBS reads it.
+  for (;;) {
+    siginfo_t ended{};
+    if (waitid(P_PID, id_t(door.pid()), &ended, WEXITED | WNOWAIT | WNOHANG) != 0) return false;
+    if (ended.si_pid != 0) break;
+    if (SecondsSince(sent) > 10) return false;
+    pollfd ready{fd, POLLIN, 0};
+    char bytes[4096];
+    if (poll(&ready, 1, 1) > 0 && read(fd, bytes, sizeof bytes) < 0) fd = -1;
+  }
+  if (end != nullptr) {
+    end->elapsedMs.push_back(SecondsSince(sent) * 1000);
+    end->cpuMs.push_back((CpuSeconds(door.pid()) - cpuBefore) * 1000);
+  }
+  return door.WaitExit(10) == 0;
+}
+
 // The game on a board of many players and as many configuration files
-// beside its own, against the same game on an empty board, in turn.
-void MeasureBoard(const Setup& setup, int players, int rounds) {
+// beside its own, against the same game on an empty board, in turn; with
+// `afterNewPlayer`, each start comes right after a new player's call there
+// (every call that reaches the match writes a player's file in USERS/).
+void MeasureBoard(const Setup& setup, int players, int rounds, bool afterNewPlayer) {
   StartFigures empty;
   StartFigures board;
   std::vector<double> titleRatios, cpuRatios;
+  EndFigures boardEnd, emptyEnd;
   Script script = ScriptOf(Door::Game);
   // A board in use has had calls before this one, seconds apart: they leave
   // what the door keeps in its folders from one call to the next (a folder
@@ -450,20 +517,38 @@ void MeasureBoard(const Setup& setup, int players, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < 2; ++k) {
       bool onBoard = (round + k) % 2 == 1;
-      (onBoard ? board : empty).Add(script, TimeStart(setup, Door::Game, onBoard ? setup.board : setup.emptyBoard));
+      const std::string& folder = onBoard ? setup.board : setup.emptyBoard;
+      if (afterNewPlayer && !PlayAsNewPlayer(folder, 2 * round + k, onBoard ? &boardEnd : &emptyEnd)) {
+        ++(onBoard ? board : empty).lost;
+        continue;
+      }
+      (onBoard ? board : empty).Add(script, TimeStart(setup, Door::Game, folder));
     }
     if (board.title.size() != empty.title.size() || board.title.empty()) continue;
     titleRatios.push_back(board.title.back() / empty.title.back());
     cpuRatios.push_back(board.cpuToPrompt.back() / empty.cpuToPrompt.back());
   }
   std::string at = " with " + std::to_string(players) + " players and " + std::to_string(players) +
-                   " configuration files (ours: the board; reference: an empty folder)";
+                   " configuration files" + (afterNewPlayer ? ", right after a new player's call" : "") +
+                   " (ours: the board; reference: an empty folder)";
   double title = Median(titleRatios);
   double cpu = Median(cpuRatios);
   rows.push_back({"game: exec to the title, ms" + at, Number(Median(board.title)), Number(Median(empty.title)),
                   Number(title), Verdict(title <= 1.1, "at most 1.1")});
   rows.push_back({"game: CPU from exec to the alias prompt, ms" + at, Number(Median(board.cpuToPrompt), "%.3f"),
                   Number(Median(empty.cpuToPrompt), "%.3f"), Number(cpu), Verdict(cpu <= 1.1, "at most 1.1")});
+  if (afterNewPlayer) {
+    rows.push_back({"game: the new player's call, from his \"Q\" to the door's end, ms" + at,
+                    Number(Median(boardEnd.elapsedMs)), Number(Median(emptyEnd.elapsedMs)),
+                    Number(Median(boardEnd.elapsedMs) / Median(emptyEnd.elapsedMs)), "-"});
+    rows.push_back({"game: the new player's call, CPU from his \"Q\" to the door's end, ms" + at,
+                    Number(Median(boardEnd.cpuMs), "%.3f"), Number(Median(emptyEnd.cpuMs), "%.3f"),
+                    Number(Median(boardEnd.cpuMs) / Median(emptyEnd.cpuMs)), "-"});
+  }
+  if (board.lost + empty.lost > 0) {
+    rows.push_back({"calls and starts that did not come through" + at, std::to_string(board.lost),
+                    std::to_string(empty.lost), "", "NOT met: none"});
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -863,7 +948,7 @@ int main(int argc, char** argv) {
   int keysEach = 50;
   int players = 10000;
   int startPairs = 31;
-  std::string only = "start,board,traced,echo,idle,nodes";
+  std::string only = "start,board,board-after-play,traced,echo,idle,nodes";
   cpu_set_t given;
   sched_getaffinity(0, sizeof given, &given);
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -928,7 +1013,8 @@ int main(int argc, char** argv) {
   auto runs = [&only](const std::string& row) { return ("," + only + ",").find("," + row + ",") != std::string::npos; };
   std::fprintf(stderr, "start-up...\n");
   if (runs("start")) MeasureStart(setup, startPairs);
-  if (runs("board")) MeasureBoard(setup, players, startPairs);
+  if (runs("board")) MeasureBoard(setup, players, startPairs, false);
+  if (runs("board-after-play")) MeasureBoard(setup, players, startPairs, true);
   sched_setaffinity(0, sizeof(cpu_set_t), CPU_COUNT(&rest) > 0 ? &rest : &given);
   std::fprintf(stderr, "system calls from exec...\n");
   if (runs("traced")) MeasureTraced(setup, strace);
