@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <vantor/platform.h>
 
@@ -23,16 +24,18 @@ namespace {
 
 constexpr const char* kCallerSentence = "The door has a problem; the sysop has been told.";
 
-TEST(MidCallFailureTest, TheCallerIsToldAndTheSysopsLineNamesTheFile) {
-  struct Case {
-    int line;
-    const char* rule;
-    std::function<void(const ScratchDirectory&)> arrange;
-    bool playMatch;          // the failure comes when the match ends
-    std::string sysopLine;   // on standard error, after "slambo: "
-    std::string logStart;    // VANTOR.ERR
-  };
-  const Case cases[] = {
+struct Case {
+  int line;
+  const char* rule;
+  std::function<void(const ScratchDirectory&)> arrange;
+  bool playMatch;          // the failure comes when the match ends
+  std::string sysopLine;   // on standard error, after "slambo: "
+  std::string logStart;    // VANTOR.ERR
+};
+
+// The failures of a call, each with what arranges it.
+std::vector<Case> MidCallCases() {
+  return {
       {__LINE__, "a players' folder nobody may write to (sysfs refuses even root)",
        [](const ScratchDirectory& scratch) {
          ASSERT_EQ(symlink("/sys/fs", (scratch.path() + "/USERS").c_str()), 0);
@@ -46,29 +49,58 @@ TEST(MidCallFailureTest, TheCallerIsToldAndTheSysopsLineNamesTheFile) {
        true, "slambo: nodir/CHAMPS.ANS (configuration line 5): No such file or directory",
        "Vantor: ERROR #  76  in Line"},
   };
-  for (const Case& row : cases) {
+}
+
+// The caller signs on and plays until the failure ends the door; what the
+// caller received, once the door has ended.
+std::string PlayUntilTheFailure(DoorProcess& door, const Case& row) {
+  PtyEnd& line = door.caller();
+  EXPECT_EQ(SignOnAsNewPlayer(line), "") << line.Output();
+  if (row.playMatch) {
+    EXPECT_FALSE(PlayUntilTheMatchEnds(line)) << "the door ended with the match";
+  }
+  line.WaitFor(kCallerSentence, 30);
+  EXPECT_EQ(door.WaitExit(), 1);
+  line.Drain(0.2);
+  return line.Output();
+}
+
+TEST(MidCallFailureTest, TheCallerIsToldAndTheSysopsLineNamesTheFile) {
+  for (const Case& row : MidCallCases()) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
     ScratchDirectory scratch;
     DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
     row.arrange(scratch);
     DoorProcess door(launch);
-    PtyEnd& line = door.caller();
-    ASSERT_EQ(SignOnAsNewPlayer(line), "") << line.Output();
-    if (row.playMatch) {
-      EXPECT_FALSE(PlayUntilTheMatchEnds(line)) << "the door ended with the match";
-    }
-    line.WaitFor(kCallerSentence, 30);
-    EXPECT_EQ(door.WaitExit(), 1);
-    line.Drain(0.2);
-
     TerminalModel screen(25, 80, false);
-    screen.Feed(line.Output());
+    screen.Feed(PlayUntilTheFailure(door, row));
     EXPECT_TRUE(screen.Shows(kCallerSentence)) << screen.All();
     EXPECT_FALSE(screen.Shows("denied") || screen.Shows("No such file")) << screen.All();
     std::string said = door.Stderr();
     EXPECT_NE(said.find(row.sysopLine), std::string::npos) << said;
     EXPECT_EQ(said.find(".lock"), std::string::npos) << said;
     EXPECT_EQ(scratch.Read("VANTOR.ERR").substr(0, 28), row.logStart);
+  }
+}
+
+// Standard error on the caller's pty too, as a BBS that runs the door on a
+// pty gives it: once the drop file has said the caller is on standard input
+// and output, the sysop's line goes to VANTOR.ERR, and the caller's screen
+// shows only the one sentence.
+TEST(MidCallFailureTest, WithStandardErrorOnTheCallersPtyTheSysopsLineGoesToVantorErr) {
+  for (const Case& row : MidCallCases()) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
+    ScratchDirectory scratch;
+    DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
+    launch.stderrOnLine = true;
+    row.arrange(scratch);
+    DoorProcess door(launch);
+    TerminalModel screen(25, 80, false);
+    screen.Feed(PlayUntilTheFailure(door, row));
+    EXPECT_TRUE(screen.Shows(kCallerSentence)) << screen.All();
+    EXPECT_FALSE(screen.Shows("denied") || screen.Shows("No such file")) << screen.All();
+    const std::string log = scratch.Read("VANTOR.ERR");
+    EXPECT_NE(log.find(row.sysopLine), std::string::npos) << log;
   }
 }
 
