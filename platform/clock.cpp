@@ -8,6 +8,7 @@
 // it passes midnight into the next day as the real one does.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,19 +41,48 @@ struct ClockReading {
   double seconds = 0;
 };
 
+// The system's wall clock, or the test's stand-in for it.
+timespec (*wallClockSource)() = nullptr;
+
+timespec ReadWallClock() {
+  if (wallClockSource != nullptr) return wallClockSource();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+// The local date and time of day of one second of the wall clock, which
+// hold, second by second, for the rest of its minute: converting once a
+// minute instead of at every reading (each key read takes several).
+struct LocalMinute {
+  time_t from = 0;
+  time_t until = 0;  // from <= a second < until; empty until the first reading
+  int year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  int secondOfDay = 0;  // of `from`
+};
+LocalMinute localMinute;
+
 // Reads the test clock or the system's local time.
 ClockReading ReadClock() {
   if (testClock.active) {
     std::chrono::year_month_day date{testClock.date};
     return {int(date.year()), unsigned(date.month()), unsigned(date.day()), testClock.seconds};
   }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                   double(now.tv_nsec) / 1e9;
-  return {local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday), seconds};
+  timespec now = ReadWallClock();
+  if (now.tv_sec < localMinute.from || now.tv_sec >= localMinute.until) {
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    // Kept to the end of this local minute (a leap second's minute ends at
+    // its 60th): midnight, a change of summer time and a clock set on or
+    // back all fall outside the span and convert again.
+    localMinute = {now.tv_sec, now.tv_sec + std::max(1, 60 - local.tm_sec), local.tm_year + 1900,
+                   unsigned(local.tm_mon + 1), unsigned(local.tm_mday),
+                   local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
+  }
+  int whole = localMinute.secondOfDay + int(now.tv_sec - localMinute.from);
+  return {localMinute.year, localMinute.month, localMinute.day, whole + double(now.tv_nsec) / 1e9};
 }
 
 // Whole seconds of a reading, never 86400 (a leap second counts as 23:59:59).
@@ -140,6 +170,14 @@ void StepTestWallClock(double seconds) {
 
 // Back to the system clock.
 void UseRealClock() { testClock.active = false; }
+
+// The system clock's wall readings from `source` (nullptr: clock_gettime),
+// converted to local time as the door's own are; the local minute kept is
+// forgotten, as after a change of the time zone.
+void UseWallClockSource(timespec (*source)()) {
+  wallClockSource = source;
+  localMinute = LocalMinute{};
+}
 
 // True while the test clock stands in for the system clock.
 bool TestClockActive() { return testClock.active; }

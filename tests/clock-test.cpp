@@ -1,8 +1,13 @@
 // The PC clock under test control: texts, ticks and minutes across midnight,
-// sleeping and waiting that move the clock instead of blocking.
+// sleeping and waiting that move the clock instead of blocking; the system
+// clock's local time as it passes midnight, summer time and a clock set.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <vantor/platform.h>
@@ -115,6 +120,62 @@ TEST_F(ClockTest, SecondsBecomeMillisecondsRoundedUp) {
   double start = MonotonicSeconds();
   WaitSeconds(1);
   EXPECT_NEAR(MonotonicSeconds() - start, 0.989, 1e-9) << "WaitSeconds sleeps by the same rule";
+}
+
+// The system clock in a time zone with summer time, its wall readings
+// stood in for: the reading after the first is the one checked, so that
+// what the first left behind (the local minute it converted) must not
+// decide a reading that midnight, summer time or a clock set has changed.
+timespec wallReading{};
+timespec StoodInWallClock() { return wallReading; }
+
+TEST_F(ClockTest, TheSystemClockIsSeenToPassMidnightSummerTimeAndASetClock) {
+  struct Row {
+    int line;
+    const char* rule;
+    time_t first;  // seconds since 1970 UTC
+    time_t second;
+    long nanoseconds;  // of the second reading
+    std::string date, time;
+    double seconds;
+  };
+  // 1798261170 is 12-25-2026 23:59:30 EST; 1783173630 is 07-04-2026 10:00:30 EDT.
+  const Row rows[] = {
+      {__LINE__, "midnight passes", 1798261170, 1798261170 + 35, 0, "12-26-2026", "00:00:05", 5},
+      {__LINE__, "set back over midnight", 1798261210, 1798261210 - 20, 0, "12-25-2026", "23:59:50", 86390},
+      {__LINE__, "summer time begins", 1772953198, 1772953198 + 3, 0, "03-08-2026", "03:00:01", 10801},
+      {__LINE__, "summer time ends", 1793512799, 1793512799 + 1, 0, "11-01-2026", "01:00:00", 3600},
+      {__LINE__, "set on a day, the same second of the minute", 1783173630, 1783173630 + 86400, 0,
+       "07-05-2026", "10:00:30", 36030},
+      {__LINE__, "set back in the minute", 1783173630, 1783173630 - 10, 500000000, "07-04-2026", "10:00:20",
+       36020.5},
+      {__LINE__, "later in the same minute", 1783173601, 1783173601 + 58, 750000000, "07-04-2026", "10:00:59",
+       36059.75},
+  };
+  const char* before = std::getenv("TZ");
+  std::optional<std::string> zone;
+  if (before != nullptr) zone = before;
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  tzset();
+  UseRealClock();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "row of line " << row.line << " (" << row.rule << ")");
+    UseWallClockSource(StoodInWallClock);
+    wallReading = {row.first, 0};
+    NowSeconds();
+    wallReading = {row.second, row.nanoseconds};
+    EXPECT_EQ(DateText(), row.date);
+    EXPECT_EQ(TimeText(), row.time);
+    EXPECT_DOUBLE_EQ(NowSeconds(), row.seconds);
+    EXPECT_EQ(MinuteOfDay(), int(row.seconds) / 60);
+  }
+  if (zone) {
+    setenv("TZ", zone->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  UseWallClockSource(nullptr);
 }
 
 TEST_F(ClockTest, TheRealClockReadsLocalTime) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ void AdvanceTestClock(double seconds);
 // Sets the test clock's wall time on or back by `seconds` (a time sync, the
 // end of summer time) without moving the monotonic clock.
 void StepTestWallClock(double seconds);
+// Test switch, the system clock itself stood in for while the test clock is
+// off: its wall readings come from `source` (nullptr: the system's), and go
+// through the conversion to local time (the process's time zone, TZ) as the
+// real ones do. Also forgets the local minute kept, so a test that changes
+// TZ calls it after tzset().
+void UseWallClockSource(timespec (*source)());
 void UseRealClock();
 
 // ---------------------------------------------------------------------------
