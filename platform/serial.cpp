@@ -82,6 +82,8 @@ constexpr double kSendStallSeconds = 5.0;
 constexpr size_t kReceiveLimit = 65536;
 // Gathered output goes out at once when it grows to this much.
 constexpr size_t kGatherLimit = 65536;
+// The most of the gathering's buffer kept from one write to the next.
+constexpr size_t kKeptSendBuffer = 4096;
 
 // The drain before the end: given up when the other side takes nothing for
 // this long, or after the longest time in all (a slow modem still drains).
@@ -164,7 +166,10 @@ void LineReceive(std::string_view bytes) {
     data = CallerLineDecode(line.utf8Decoder, bytes);
     bytes = data;
   }
-  line.received.insert(line.received.end(), bytes.begin(), bytes.end());
+  // Appended at the back one by one: a range inserted into an empty deque
+  // goes in at its front, which takes a new block from the heap (and gives
+  // one back when read) for every key.
+  for (char byte : bytes) line.received.push_back(uint8_t(byte));
 }
 
 // True when port `port` was named a telnet socket for the run.
@@ -542,6 +547,12 @@ void SerialSendPending() {
   std::string bytes;
   bytes.swap(line.outgoing);
   if (!line.carrierLost && !SignalCarrierLost()) SendToDescriptor(bytes);
+  // A small buffer is kept for the next sends (an echo would otherwise take
+  // a block from the heap and give it back at every key); a screen's is not.
+  if (line.outgoing.empty() && bytes.capacity() <= kKeptSendBuffer) {
+    bytes.clear();
+    line.outgoing.swap(bytes);
+  }
 }
 
 // True while sends wait in the gathering.
