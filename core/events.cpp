@@ -130,8 +130,7 @@ void ArmCarrierEvent(bool on) {
 // termination signal in a local game), the tick.
 void ServiceEvents() {
   if (events.endingCall) return;
-  KeyboardPoll();
-  ServeTrappedKeys();
+  ServeTrappedKeys();  // which reads the keyboard first
   if (events.carrierOn && events.carrierHandler != nullptr && SerialCarrierLost()) {
     events.carrierOn = false;  // its handler ends the call; it is served once
     SerialSendPending();
