@@ -566,6 +566,12 @@ void ConsoleRender() {
   // `shown` holds what each terminal row shows, whichever screen row that is.
   for (int row = 1; row <= shownRows; ++row) {
     const Cell* screenRow = localScreen.cells[ScreenRowShownAt(row) - 1];
+    // A row the terminal shows as it is needs nothing: compared whole first,
+    // as a frame mostly changes a cell or two (a key's echo).
+    static_assert(sizeof(Cell) == 2, "cells compare as their bytes");
+    if (terminal.drawn && std::memcmp(screenRow, terminal.shown[row - 1], sizeof(Cell) * size_t(shownCols)) == 0) {
+      continue;
+    }
     for (int col = 1; col <= shownCols; ++col) {
       const Cell& cell = screenRow[col - 1];
       Cell& shown = terminal.shown[row - 1][col - 1];
