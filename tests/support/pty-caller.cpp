@@ -282,23 +282,28 @@ std::string DoorProcess::Stderr() {
   return stderr_;
 }
 
+bool DoorProcess::EndedBy(double deadline) {
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+  if (MonotonicSeconds() < deadline) return false;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exited_ = true;
+  status_ = -1;
+  return true;
+}
+
 int DoorProcess::WaitExitReadingWhileRunning(double intervalSeconds, double seconds, bool readLine) {
   if (exited_) return status_;
   double deadline = MonotonicSeconds() + seconds;
   while (true) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      Stderr();
+    if (EndedBy(deadline)) {
+      if (status_ >= 0) Stderr();
       return status_;  // and nothing more is read from the line
-    }
-    if (MonotonicSeconds() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      exited_ = true;
-      status_ = -1;
-      return -1;
     }
     if (readLine) caller_.ReadWaiting();
     sysop_.ReadWaiting();
@@ -315,23 +320,14 @@ int DoorProcess::WaitExit(double seconds) {
   if (exited_) return status_;
   double deadline = MonotonicSeconds() + seconds;
   while (true) {
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      // Collect what is still in the ptys and the pipe.
-      caller_.Drain(0.05);
-      sysop_.Drain(0.05);
-      Stderr();
+    if (EndedBy(deadline)) {
+      if (status_ >= 0) {
+        // Collect what is still in the ptys and the pipe.
+        caller_.Drain(0.05);
+        sysop_.Drain(0.05);
+        Stderr();
+      }
       return status_;
-    }
-    if (MonotonicSeconds() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      exited_ = true;
-      status_ = -1;
-      return -1;
     }
     // Keep the ptys drained so the program never blocks on a full buffer.
     caller_.Drain(0.02);

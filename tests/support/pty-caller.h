@@ -109,6 +109,10 @@ class DoorProcess {
   void ReleaseSlave();
 
  private:
+  // True when the program has ended (reaped, status_ its status) or the
+  // deadline has passed (then it is killed and status_ is -1).
+  bool EndedBy(double deadline);
+
   int heldSlave_ = -1;
   pid_t pid_ = -1;
   PtyEnd caller_;
