@@ -65,17 +65,30 @@ std::string PlayUntilTheFailure(DoorProcess& door, const Case& row) {
   return line.Output();
 }
 
+// The game in `scratch` with the row's failure arranged; standard error on
+// the caller's pty when `stderrOnLine`, else apart from it.
+DoorLaunch ArrangedLaunch(const ScratchDirectory& scratch, const Case& row, bool stderrOnLine) {
+  DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
+  launch.stderrOnLine = stderrOnLine;
+  row.arrange(scratch);
+  return launch;
+}
+
+// Plays the row's call to the failure: the caller's screen shows the one
+// sentence and nothing of the failure itself.
+void ExpectTheCallerSeesOnlyTheSentence(DoorProcess& door, const Case& row) {
+  TerminalModel screen(25, 80, false);
+  screen.Feed(PlayUntilTheFailure(door, row));
+  EXPECT_TRUE(screen.Shows(kCallerSentence)) << screen.All();
+  EXPECT_FALSE(screen.Shows("denied") || screen.Shows("No such file")) << screen.All();
+}
+
 TEST(MidCallFailureTest, TheCallerIsToldAndTheSysopsLineNamesTheFile) {
   for (const Case& row : MidCallCases()) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
     ScratchDirectory scratch;
-    DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
-    row.arrange(scratch);
-    DoorProcess door(launch);
-    TerminalModel screen(25, 80, false);
-    screen.Feed(PlayUntilTheFailure(door, row));
-    EXPECT_TRUE(screen.Shows(kCallerSentence)) << screen.All();
-    EXPECT_FALSE(screen.Shows("denied") || screen.Shows("No such file")) << screen.All();
+    DoorProcess door(ArrangedLaunch(scratch, row, false));
+    ExpectTheCallerSeesOnlyTheSentence(door, row);
     std::string said = door.Stderr();
     EXPECT_NE(said.find(row.sysopLine), std::string::npos) << said;
     EXPECT_EQ(said.find(".lock"), std::string::npos) << said;
@@ -91,14 +104,8 @@ TEST(MidCallFailureTest, WithStandardErrorOnTheCallersPtyTheSysopsLineGoesToVant
   for (const Case& row : MidCallCases()) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.rule);
     ScratchDirectory scratch;
-    DoorLaunch launch = SlamboLaunch(scratch, CrLfJoined(DoorSysLines()));
-    launch.stderrOnLine = true;
-    row.arrange(scratch);
-    DoorProcess door(launch);
-    TerminalModel screen(25, 80, false);
-    screen.Feed(PlayUntilTheFailure(door, row));
-    EXPECT_TRUE(screen.Shows(kCallerSentence)) << screen.All();
-    EXPECT_FALSE(screen.Shows("denied") || screen.Shows("No such file")) << screen.All();
+    DoorProcess door(ArrangedLaunch(scratch, row, true));
+    ExpectTheCallerSeesOnlyTheSentence(door, row);
     const std::string log = scratch.Read("VANTOR.ERR");
     EXPECT_NE(log.find(row.sysopLine), std::string::npos) << log;
   }
