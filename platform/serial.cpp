@@ -723,13 +723,11 @@ bool SameLineFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// True when standard error is the caller's line: a terminal or a socket
-// that is one of the files of port `port`'s line, or, with no line known
+// What standard error is: the caller's line when it is a terminal or a
+// socket that is one of the files of port `port`'s line, or, with no line known
 // (port 0 or below: the call not read yet, or a local call), the same as
 // standard input or output, which a BBS gives the caller. A file or a pipe
 // is a log, never the caller's.
-bool StandardErrorIsCallersLine(int port) { return StandardErrorRoleFor(port) == StandardErrorRole::CallersLine; }
-
 StandardErrorRole StandardErrorRoleFor(int port) {
   if (MemoryLineActive()) return StandardErrorRole::NoLine;  // a test's line is in memory
   struct stat error {};

@@ -518,14 +518,11 @@ std::string SerialLineName(int port);
 // True when port `port` would use the door's standard input or output:
 // "stdio", or a descriptor or device that is the same file.
 bool SerialLineIsStdio(int port);
-// True when standard error is the caller's line: the same terminal or
-// socket as port `port`'s line, or, for port 0 or below (no line known yet,
-// or a local call), as standard input or output. A file or a pipe never is.
-bool StandardErrorIsCallersLine(int port);
-// What standard error is to port `port`'s line, as StandardErrorIsCallersLine
-// tells it: no line at all (a file, a pipe, a device that is no terminal:
-// never a caller's, whatever the port), a terminal or socket that is not the
-// line, or the caller's line.
+// What standard error is to port `port`'s line: no line at all (a file, a
+// pipe, a device that is no terminal: never a caller's, whatever the port),
+// a terminal or socket that is not the line, or the caller's line (the same
+// terminal or socket as port `port`'s line, or, for port 0 or below (no line
+// known yet, or a local call), as standard input or output).
 enum class StandardErrorRole { NoLine, AnotherLine, CallersLine };
 StandardErrorRole StandardErrorRoleFor(int port);
 // Port `port` is a telnet call's raw socket (DOOR32.SYS comm type 2 with
